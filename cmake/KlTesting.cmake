@@ -1,0 +1,17 @@
+# One test executable per behaviour group. Every test runs offscreen, with Qt's
+# test-mode paths so no real user's settings or keyring item is ever touched.
+set(KL_SCREENSHOT_DIR "${CMAKE_BINARY_DIR}/screenshots")
+
+function(kl_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KL_SCREENSHOT_DIR=${KL_SCREENSHOT_DIR};KL_SERVER_BIN=$<$<TARGET_EXISTS:xingwan-server>:$<TARGET_FILE:xingwan-server>>;${T_ENV}")
+endfunction()
