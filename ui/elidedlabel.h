@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QLabel>
+
+// A plain-text label that never widens its row: it wraps to at most maxLines() lines
+// (0: any number) and ends the last visible line with "…" when the text does not fit.
+// With maxLines 1 (the default) it is a one-line label cut at the end.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // Whether the last drawn layout had to cut the text.
+    bool isElided() const { return m_elided; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList visibleLines(int width, bool* elided) const;
+
+    int m_maxLines = 1;
+    bool m_elided = false;
+};

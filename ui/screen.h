@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+class NavigationStack;
+
+// Base of every screen: a widget with the life-cycle hooks of a phone view controller.
+//
+// Order of the hooks:
+//  1. viewDidLoad() runs exactly once, before the first layout pass. It runs on the first
+//     resize, show, push onto a NavigationStack or explicit loadViewIfNeeded()/layoutIfNeeded(),
+//     whichever comes first (never from the constructor, so subclasses are complete).
+//  2. viewDidLayoutSubviews() runs after every resize and after setNeedsLayout() /
+//     setSafeAreaInsets(); before it, the base keeps every background container (view tag
+//     90901, see Theme::installBackground) equal to the screen's bounds.
+//  3. viewWillAppear() runs when the screen becomes the visible top of its stack.
+//  4. viewWillDisappear() runs when the screen is popped, replaced or covered by a push.
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    explicit Screen(QWidget* parent = nullptr);
+    ~Screen() override;
+
+    bool isViewLoaded() const { return m_loaded; }
+    // Runs viewDidLoad() if it has not run yet.
+    void loadViewIfNeeded();
+    // Synchronous layout pass (loads the view first): what tests call instead of show().
+    void layoutIfNeeded();
+    // Asks for a layout pass on the next turn of the event loop; several requests coalesce.
+    void setNeedsLayout();
+
+    // Insets of the area not covered by system bars; all zero on a desktop.
+    QMargins safeAreaInsets() const { return m_safeArea; }
+    void setSafeAreaInsets(const QMargins& insets);
+
+    // The stack this screen sits in, nullptr when it is in none.
+    NavigationStack* navigationStack() const;
+
+protected:
+    virtual void viewDidLoad() { }
+    virtual void viewDidLayoutSubviews() { }
+    virtual void viewWillAppear() { }
+    virtual void viewWillDisappear() { }
+
+    bool event(QEvent* event) override;
+
+private:
+    friend class NavigationStack;
+    void runLayoutPass();
+
+    QPointer<NavigationStack> m_stack;
+    QMargins m_safeArea;
+    bool m_loaded = false;
+    bool m_loading = false;
+    bool m_layoutQueued = false;
+};
