@@ -1,0 +1,80 @@
+// Signing in and renewing the cached profile.
+#include "api.h"
+#include "authstore.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace Api {
+
+namespace {
+
+    // Names this application's fingerprints, so the machine id itself is never sent and
+    // other programs deriving ids from it get different values.
+    const QUuid fingerprintNamespace(u"6f1c2a4e-93b7-4d58-a0e2-5b8c7d914f36"_s);
+
+} // namespace
+
+QString deviceIdFromMachineId(const QByteArray& machineId)
+{
+    if (machineId.isEmpty())
+        return u"ios-unknown"_s;
+    const QUuid id = QUuid::createUuidV5(fingerprintNamespace, machineId);
+    return "ios-"_L1 + id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString deviceId() { return deviceIdFromMachineId(QSysInfo::machineUniqueId()); }
+
+void login(const QString& acc, const QString& pwd, FlagCompletion completion)
+{
+    const QJsonObject body {
+        { "acc"_L1, acc },
+        { "pwd"_L1, pwd },
+        { "account"_L1, acc },
+        { "password"_L1, pwd },
+        { "deviceFingerprint"_L1, deviceId() },
+    };
+    request(u"POST"_s, u"/api/login"_s, body,
+        [completion = std::move(completion)](
+            std::optional<QJsonObject> result, std::optional<QString> error) {
+            if (error) {
+                completion(false, error);
+                return;
+            }
+            const QJsonValue token = result ? result->value("token"_L1) : QJsonValue();
+            const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
+            if (!token.isString() || token.toString().isEmpty() || !account.isObject()) {
+                completion(false, u"登录失败：服务器没有返回 token"_s);
+                return;
+            }
+            AuthStore::setToken(token.toString());
+            // An unreadable record leaves the previous cache as it was; the sign-in holds.
+            if (const auto record = Account::fromJson(account.toObject()))
+                AuthStore::setAccount(record);
+            completion(true, std::nullopt);
+        });
+}
+
+void refreshProfile(std::function<void(std::optional<Account>)> completion)
+{
+    // An empty stored token still counts as stored: the request then goes out without
+    // an Authorization header.
+    if (!AuthStore::token()) {
+        completion(std::nullopt);
+        return;
+    }
+    request(u"GET"_s, u"/api/me"_s, std::nullopt,
+        [completion = std::move(completion)](std::optional<QJsonObject> result, std::optional<QString>) {
+            const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
+            std::optional<Account> record;
+            if (account.isObject())
+                record = Account::fromJson(account.toObject());
+            if (record)
+                AuthStore::setAccount(record);
+            completion(record);
+        });
+}
+
+} // namespace Api
