@@ -41,6 +41,8 @@ protected:
 private:
     void adopt(Screen* screen);
     void discard(Screen* screen);
+    // Ends any slide: the top fills the stack and nothing else shows.
+    void settle();
     void showTop(Screen* previous, int direction, bool animated);
 
     QList<QPointer<Screen>> m_screens;

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "klbutton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+KlButton::KlButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+KlButton::KlButton(const QString& title, QWidget* parent)
+    : KlButton(parent)
+{
+    setText(title);
+}
+
+void KlButton::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    update();
+}
+
+void KlButton::setBackground(const QColor& color)
+{
+    m_background = color;
+    update();
+}
+
+void KlButton::setCornerRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void KlButton::setBorder(qreal width, const QColor& color)
+{
+    m_borderWidth = width;
+    m_borderColor = color;
+    update();
+}
+
+void KlButton::setDimsWhenDown(bool on)
+{
+    m_dimsWhenDown = on;
+    update();
+}
+
+QSize KlButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return { metrics.horizontalAdvance(text()) + 24, metrics.height() + 16 };
+}
+
+QSize KlButton::minimumSizeHint() const
+{
+    return { 0, QFontMetrics(font()).height() };
+}
+
+QPainterPath KlButton::shape() const
+{
+    const QRectF bounds = rect();
+    const qreal radius = qMin(m_radius, qMin(bounds.width(), bounds.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(bounds, radius, radius);
+    return path;
+}
+
+void KlButton::paintBackground(QPainter& painter, const QPainterPath& shape)
+{
+    if (m_background.alpha() > 0)
+        painter.fillPath(shape, m_background);
+}
+
+void KlButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = shape();
+    paintBackground(painter, path);
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        const qreal half = m_borderWidth / 2;
+        const QRectF line = QRectF(rect()).adjusted(half, half, -half, -half);
+        const qreal radius = qMax<qreal>(0, qMin(m_radius, qMin(width(), height()) / 2.0) - half);
+        painter.setPen(QPen(m_borderColor, m_borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(line, radius, radius);
+    }
+    QColor title = m_titleColor;
+    if (m_dimsWhenDown && isDown())
+        title.setAlphaF(title.alphaF() * 0.5f);
+    painter.setPen(title);
+    painter.setFont(font());
+    const QRect textRect = rect().adjusted(6, 0, -6, 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "taptarget.h"
+
+#include <QMouseEvent>
+
+TapTarget::TapTarget(QObject* page, std::function<void(QObject*, QWidget*)> action)
+    : m_page(page)
+    , m_action(std::move(action))
+{
+}
+
+void TapTarget::attachTo(QWidget* view)
+{
+    if (QWidget* old = this->view())
+        old->removeEventFilter(this);
+    setParent(view);
+    m_pressed = false;
+    if (view)
+        view->installEventFilter(this);
+}
+
+QWidget* TapTarget::view() const
+{
+    return qobject_cast<QWidget*>(parent());
+}
+
+void TapTarget::fire(QWidget* view)
+{
+    // The page is held weakly: a tap that outlives it does nothing.
+    if (m_page && m_action)
+        m_action(m_page, view);
+}
+
+bool TapTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* view = this->view();
+    if (watched != view || !view)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // Taken here so the release comes back to this view.
+        m_pressed = view->isEnabled();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !m_pressed)
+            break;
+        m_pressed = false;
+        // A press that slides off the view before release is not a tap.
+        if (view->rect().contains(view->mapFrom(view->window(),
+                mouse->scenePosition().toPoint())))
+            fire(view);
+        return true;
+    }
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+        m_pressed = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
