@@ -1,4 +1,5 @@
 #include "account.h"
+#include "jsonnumber.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -28,12 +29,10 @@ bool readInteger(const QJsonObject& object, QLatin1StringView key, std::optional
         return true;
     if (!value.isDouble())
         return false;
-    // toInteger() answers the default for a fraction or a value beyond 64 bits; two
-    // different defaults tell that apart from a genuine 0 or 1.
-    const qint64 first = value.toInteger(0);
-    if (first != value.toInteger(1))
+    const std::optional<qint64> exact = Api::exactInteger(value);
+    if (!exact)
         return false;
-    field = first;
+    field = *exact;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The lenient readers callers use on backend results: a number may arrive as a text and
 // the other way round, and a missing or unusable value reads as empty, 0 or no items.
 #include "api.h"
+#include "jsonnumber.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,15 +20,6 @@ QJsonValue member(const std::optional<QJsonObject>& object, const QString& key)
     if (!object)
         return QJsonValue(QJsonValue::Undefined);
     return object->value(key);
-}
-
-// The exact integer of a JSON number when it has one within 64 bits.
-std::optional<qint64> exactInteger(const QJsonValue& value)
-{
-    const qint64 first = value.toInteger(0);
-    if (first != value.toInteger(1))
-        return std::nullopt;
-    return first;
 }
 
 // Optional sign, then ASCII digits only, and the value must fit in 64 bits.
@@ -62,7 +54,7 @@ QString string(const std::optional<QJsonObject>& object, const QString& key)
     case QJsonValue::Bool:
         return value.toBool() ? u"1"_s : u"0"_s;
     case QJsonValue::Double:
-        if (const auto exact = exactInteger(value))
+        if (const auto exact = Api::exactInteger(value))
             return QString::number(*exact);
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::Null:
@@ -84,7 +76,7 @@ qint64 integer(const std::optional<QJsonObject>& object, const QString& key)
     case QJsonValue::String:
         return parseStrictDecimal(value.toString());
     case QJsonValue::Double: {
-        if (const auto exact = exactInteger(value))
+        if (const auto exact = Api::exactInteger(value))
             return *exact;
         // Truncate toward zero; a number beyond 64 bits is unusable and reads as 0
         // rather than overflowing.
