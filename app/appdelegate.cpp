@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "appdelegate.h"
+
+#include "homeviewcontroller.h"
+#include "loginviewcontroller.h"
+
+#include <authstore.h>
+#include <mainwindow.h>
+#include <navigationstack.h>
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::didFinishLaunching()
+{
+    m_window = std::make_unique<MainWindow>();
+    Screen* first = AuthStore::loggedIn() ? static_cast<Screen*>(new HomeViewController)
+                                          : new LoginViewController;
+    m_window->navigationStack()->setScreens({ first }, false);
+    m_window->show();
+    return true;
+}

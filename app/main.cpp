@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "appdelegate.h"
+
+#include <fonts.h>
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // The settings file and the credential store item are named after these.
+    QCoreApplication::setOrganizationName(u"xingwan"_s);
+    QCoreApplication::setApplicationName(u"xingwan"_s);
+    installAppFonts();
+
+    AppDelegate delegate;
+    delegate.didFinishLaunching();
+    return app.exec();
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <authstore.h>
+#include <fonts.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+#include <QWidget>
+
+// Shared set-up of the app tests: isolated settings and credential item, the app's fonts,
+// and a signed-out start.
+inline void initAppTest()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("xingwan"));
+    QCoreApplication::setApplicationName(QStringLiteral("xingwan"));
+    installAppFonts();
+}
+
+inline void signOutForTest()
+{
+    AuthStore::clear();
+    QSettings().clear();
+    AuthStore::reloadForTesting();
+}
+
+// Saves a grab of `widget` to $KL_SCREENSHOT_DIR/<name>.png; false when it could not.
+inline bool saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KL_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return false;
+    return widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
