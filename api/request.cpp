@@ -59,6 +59,9 @@ QNetworkAccessManager* manager()
         instance = new QNetworkAccessManager(QCoreApplication::instance());
         // A redirect elsewhere would carry the bearer token to another host.
         instance->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+        // Shut the transfer thread down while the application object still exists: its
+        // cached TLS connections need it when they are torn down.
+        qAddPostRoutine([] { delete instance.data(); });
     }
     return instance;
 }
