@@ -1,0 +1,119 @@
+#include "database.h"
+
+#include "schema.h"
+
+#include <sqlite3.h>
+
+namespace xw {
+
+Database::Database(std::string path, int connections)
+    : m_path(std::move(path))
+{
+    auto first = open();
+    // A file that is not SQLite fails here, with a clear message, before anything is served.
+    const auto mode = [&] {
+        auto stmt = first->prepare("PRAGMA journal_mode=WAL");
+        return stmt.step() ? stmt.text(0) : std::string();
+    }();
+    if (mode != "wal")
+        throw DbError("cannot switch " + m_path + " to WAL mode", SQLITE_ERROR);
+    migrate(*first);
+    m_pool.push_back(std::move(first));
+    for (int i = 1; i < connections; ++i)
+        m_pool.push_back(open());
+}
+
+Database::~Database() = default;
+
+std::unique_ptr<Connection> Database::open()
+{
+    auto connection = std::make_unique<Connection>(m_path);
+    // FULL: an acknowledged write survives a power cut, not only a crash of this process.
+    connection->exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA trusted_schema=OFF;");
+    return connection;
+}
+
+void Database::migrate(Connection& connection)
+{
+    std::lock_guard lock(m_writeMutex);
+    const auto& steps = schemaMigrations();
+    auto current = [&] {
+        auto stmt = connection.prepare("PRAGMA user_version");
+        return stmt.step() ? stmt.integer(0) : 0;
+    }();
+    if (current > static_cast<std::int64_t>(steps.size()))
+        throw DbError(m_path + " was written by a newer xingwan-server (schema "
+                + std::to_string(current) + ")",
+            SQLITE_ERROR);
+    for (auto version = current; version < static_cast<std::int64_t>(steps.size()); ++version) {
+        connection.exec("BEGIN IMMEDIATE");
+        try {
+            connection.exec(std::string(steps[version]));
+            connection.exec("PRAGMA user_version=" + std::to_string(version + 1));
+            connection.exec("COMMIT");
+        } catch (...) {
+            connection.exec("ROLLBACK");
+            throw;
+        }
+    }
+}
+
+int Database::schemaVersion()
+{
+    int version = 0;
+    read([&](Connection& c) {
+        auto stmt = c.prepare("PRAGMA user_version");
+        version = stmt.step() ? static_cast<int>(stmt.integer(0)) : 0;
+        return true;
+    });
+    return version;
+}
+
+std::unique_ptr<Connection> Database::acquire()
+{
+    std::unique_lock lock(m_poolMutex);
+    m_poolFree.wait(lock, [&] { return !m_pool.empty(); });
+    auto connection = std::move(m_pool.back());
+    m_pool.pop_back();
+    return connection;
+}
+
+void Database::release(std::unique_ptr<Connection> connection)
+{
+    {
+        std::lock_guard lock(m_poolMutex);
+        m_pool.push_back(std::move(connection));
+    }
+    m_poolFree.notify_one();
+}
+
+void Database::read(const std::function<bool(Connection&)>& work) { transact(false, work); }
+
+void Database::write(const std::function<bool(Connection&)>& work)
+{
+    std::lock_guard lock(m_writeMutex);
+    transact(true, work);
+}
+
+void Database::transact(bool writes, const std::function<bool(Connection&)>& work)
+{
+    struct Lease {
+        Database& db;
+        std::unique_ptr<Connection> connection;
+        ~Lease() { db.release(std::move(connection)); }
+    } lease { *this, acquire() };
+    Connection& connection = *lease.connection;
+    connection.exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+    try {
+        connection.exec(work(connection) ? "COMMIT" : "ROLLBACK");
+    } catch (...) {
+        try {
+            connection.exec("ROLLBACK");
+        } catch (const DbError&) {
+            // Nothing left to roll back: SQLite already ended the transaction.
+        }
+        throw;
+    }
+}
+
+} // namespace xw

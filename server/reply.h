@@ -1,0 +1,30 @@
+// The answer envelope: {"ok": true, ...} on success, {"ok": false, "msg": "..."} on refusal.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace xw {
+
+struct Reply {
+    int status = 200;
+    nlohmann::json body = nlohmann::json::object();
+
+    // `fields` (an object) are placed at the top level next to "ok": true.
+    static Reply ok(nlohmann::json fields = nlohmann::json::object());
+    static Reply refuse(int status, std::string msg);
+    bool success() const { return status < 400; }
+};
+
+namespace status {
+    inline constexpr int kBadRequest = 400;
+    inline constexpr int kUnauthorized = 401;
+    inline constexpr int kForbidden = 403;
+    inline constexpr int kNotFound = 404;
+    inline constexpr int kConflict = 409;
+    inline constexpr int kTooMany = 429;
+    inline constexpr int kInternal = 500;
+}
+
+} // namespace xw

@@ -1,0 +1,74 @@
+// The route table and the one path every request takes: parse the body, open the transaction,
+// authorize the bearer token, run the handler, commit only what it accepted.
+#pragma once
+
+#include "repository.h"
+#include "reply.h"
+#include "service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+struct Request;
+struct Response;
+class Server;
+}
+
+namespace xw {
+
+enum class Access {
+    Public, // anyone; a valid token still names the member
+    Member, // "请先登录" without a valid token
+};
+
+enum class Tx {
+    Read,
+    Write,
+    Own, // the handler opens its own transactions (login: the slow hash runs outside any)
+};
+
+struct Call {
+    const httplib::Request& request;
+    const nlohmann::json& body; // always an object
+    std::optional<Member> member;
+    Repository* repo; // null for Tx::Own
+    Service& service;
+    std::int64_t now;
+
+    std::string query(const char* key) const;
+    const Member& me() const { return *member; }
+};
+
+using Handler = std::function<Reply(Call&)>;
+
+struct Route {
+    std::string method; // "GET" or "POST"
+    std::string path;
+    Access access;
+    Tx tx;
+    Handler handler;
+};
+
+class Router {
+public:
+    Router(Service& service, std::vector<Route> routes);
+    // Registers every route and the JSON error answers on `server`.
+    void install(httplib::Server& server);
+
+private:
+    void handle(const Route& route, const httplib::Request& req, httplib::Response& res);
+    Reply run(const Route& route, const httplib::Request& req, const nlohmann::json& body);
+
+    Service& m_service;
+    std::vector<Route> m_routes;
+};
+
+// The refusal for a request whose "acc" names someone other than the signed-in member.
+std::optional<Reply> checkClaimedAccount(const Call& call);
+
+} // namespace xw

@@ -1,0 +1,97 @@
+#include "args.h"
+#include "commands.h"
+#include "server.h"
+
+#include <csignal>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace xw {
+
+namespace {
+
+bool isLoopback(const std::string& host)
+{
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+int serveCommand(const std::vector<std::string>& argv)
+{
+    Args args(argv, { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads" }, {});
+    ServerOptions options;
+    options.port = static_cast<int>(args.integer("--port", 0, 65535, 8787).value_or(-1));
+    options.threads = static_cast<int>(args.integer("--threads", 2, 256, 32).value_or(-1));
+    if (!args.ok() || !args.positionals().empty()) {
+        std::cerr << "xingwan-server: " << (args.ok() ? "serve takes no NAME" : args.error())
+                  << "\nusage: xingwan-server serve --db PATH [--port N] [--host ADDR] "
+                     "[--tls-cert FILE --tls-key FILE] [--threads N]\n";
+        return 2;
+    }
+    if (!args.value("--db")) {
+        std::cerr << "xingwan-server: serve needs --db PATH\n";
+        return 2;
+    }
+    options.dbPath = *args.value("--db");
+    options.host = args.value("--host").value_or("127.0.0.1");
+    options.tlsCert = args.value("--tls-cert").value_or("");
+    options.tlsKey = args.value("--tls-key").value_or("");
+    if (options.tlsCert.empty() != options.tlsKey.empty()) {
+        std::cerr << "xingwan-server: --tls-cert and --tls-key must be given together\n";
+        return 2;
+    }
+    // Tokens and passwords must not cross a network in the clear.
+    if (!isLoopback(options.host) && options.tlsCert.empty()) {
+        std::cerr << "xingwan-server: plain HTTP is only served on a loopback address; give "
+                     "--tls-cert and --tls-key to listen on "
+                  << options.host << "\n";
+        return 2;
+    }
+
+    // SIGINT and SIGTERM are taken by one waiting thread, never by a handler in the middle of
+    // a request; every thread started from here on inherits the blocked mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        Server server(options);
+        const int port = server.bind();
+        std::atomic<bool> finished { false };
+        std::thread waiter([&] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            if (finished)
+                return;
+            // Repeated, because a stop that lands before the loop starts is not seen by it.
+            while (!finished) {
+                server.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        std::cout << "listening on " << options.host << ":" << port << std::endl;
+        const bool served = server.run();
+        finished = true;
+        pthread_kill(waiter.native_handle(), SIGTERM); // wakes the waiter when no signal came
+        waiter.join();
+        if (!served) {
+            std::cerr << "xingwan-server: serving stopped with an error\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "xingwan-server: " << e.what() << std::endl;
+        return 1;
+    }
+    std::cerr << "xingwan-server: stopped" << std::endl;
+    return 0;
+}
+
+} // namespace xw
