@@ -1,0 +1,90 @@
+// The offline Gomoku screen: one person against the computer, or two people taking turns on
+// one device. The page owns the game (stones, turn, history); GomokuAI decides wins and the
+// computer's points, and each computer move is delayed a little so that it feels like thinking.
+#pragma once
+
+#include "klpage.h"
+
+#include <vector>
+
+class GomokuBoard;
+class QLabel;
+class SoftButton;
+
+class GomokuGamePage : public KlPage {
+    Q_OBJECT
+public:
+    // `difficulty` 1-4 is passed unchanged to GomokuAI::pick (any value is accepted).
+    GomokuGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent = nullptr);
+
+    static constexpr int kReplyDelayMs = 300; // after the person's stone
+    static constexpr int kOpeningDelayMs = 350; // the computer's first stone as black
+
+    // "简单", "中等", "困难" or "超凡" for levels 1-4 (lower values give the first, higher the last).
+    static QString levelName(int difficulty);
+
+    bool vsComputer() const { return m_vsComputer; }
+    bool playerFirst() const { return m_playerFirst; }
+    int difficulty() const { return m_difficulty; }
+    // Against the computer: the person plays black when moving first.
+    int personColor() const { return m_playerFirst ? 1 : 2; }
+    int computerColor() const { return 3 - personColor(); }
+
+    // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
+    GomokuBoard* board() const { return m_board; }
+    QLabel* status() const { return m_status; }
+    QLabel* moveLabel() const { return m_moveLabel; }
+    SoftButton* undoButton() const { return m_undoButton; }
+    SoftButton* restartButton() const { return m_restartButton; }
+    QLabel* hint() const { return m_hint; }
+
+    int turn() const { return m_turn; }
+    bool over() const { return m_over; }
+    const std::vector<int>& history() const { return m_history; }
+    // True while a computer move is scheduled and has not run yet.
+    bool computerThinking() const { return m_pendingMove != 0; }
+
+    // Shorter think delays for tests that play whole games; the defaults are the ones above.
+    void setThinkDelays(int replyMs, int openingMs);
+
+    // A tap on a point of the board.
+    void humanPlace(int index);
+    void tapUndo();
+    void tapRestart();
+
+signals:
+    // A stone was placed, by the person or by the computer.
+    void stonePlaced(int index, int color);
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void reset();
+    void place(int index, int color);
+    void scheduleComputerMove(int delayMs);
+    void cancelComputerMove();
+    void computerMove();
+    void setStatus(const QString& text, const QColor& color);
+    void showMoveCount();
+
+    bool m_vsComputer;
+    bool m_playerFirst;
+    int m_difficulty;
+    GomokuBoard* m_board = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_moveLabel = nullptr;
+    SoftButton* m_undoButton = nullptr;
+    SoftButton* m_restartButton = nullptr;
+    QLabel* m_hint = nullptr;
+    int m_turn = 1;
+    bool m_over = false;
+    std::vector<int> m_history;
+    // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
+    // current was cancelled by undo or restart and does nothing.
+    quint64 m_pendingMove = 0;
+    quint64 m_nextTicket = 0;
+    int m_replyDelayMs = kReplyDelayMs;
+    int m_openingDelayMs = kOpeningDelayMs;
+};
