@@ -1,0 +1,79 @@
+// A real server on a loopback port with its own database file and a clock the test can move.
+#pragma once
+
+#include <server.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace xwtest {
+
+// A private folder under the temp directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+struct Answer {
+    int status = 0; // 0: no HTTP answer at all
+    nlohmann::json body; // null when the body was not JSON
+    bool ok() const { return body.is_object() && body.value("ok", false) == true; }
+    std::string msg() const { return body.is_object() ? body.value("msg", std::string()) : ""; }
+};
+
+class Http {
+public:
+    explicit Http(int port, bool tls = false);
+    Answer get(const std::string& path, const std::string& token = {});
+    Answer post(const std::string& path, const nlohmann::json& body, const std::string& token = {});
+    // Sends `raw` unchanged as the body (malformed JSON and the like).
+    Answer postRaw(const std::string& path, const std::string& raw, const std::string& token = {});
+
+private:
+    std::unique_ptr<httplib::Client> m_client;
+};
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+
+    int port() const { return m_port; }
+    const std::string& dbPath() const { return m_dbPath; }
+    Http http() const { return Http(m_port); }
+
+    // Seconds since the epoch as the server sees them.
+    std::int64_t now() const { return m_now.load(); }
+    void advance(std::int64_t seconds) { m_now += seconds; }
+
+    // Adds a member through the add-member subcommand; the password is "pw-" + acc.
+    void addMember(const std::string& acc, bool admin = false, const std::string& nick = {});
+    // Adds the member and signs in; returns the token.
+    std::string member(const std::string& acc, bool admin = false);
+    std::string login(const std::string& acc);
+    // Runs SQL with a result of one integer (test-side checks of what was stored).
+    std::int64_t scalar(const std::string& sql) const;
+
+private:
+    TempDir m_dir;
+    std::string m_dbPath;
+    std::atomic<std::int64_t> m_now;
+    std::unique_ptr<xw::Server> m_server;
+    int m_port = 0;
+};
+
+// The same as TestServer::scalar for any database file.
+std::int64_t scalarIn(const std::string& dbPath, const std::string& sql);
+
+} // namespace xwtest
