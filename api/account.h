@@ -10,13 +10,13 @@
 // The member's profile record as the backend sends it and as it is cached on disk.
 // Every field may be absent.
 struct Account {
-    std::optional<QString> acc;
-    std::optional<QString> account; // the same login name under a second key
-    std::optional<QString> nick;
-    std::optional<QString> role;
-    std::optional<qint64> coin; // 猫币
-    std::optional<qint64> fish; // 小鱼干
-    std::optional<QString> title;
+    std::optional<QString> acc {};
+    std::optional<QString> account {}; // the same login name under a second key
+    std::optional<QString> nick {};
+    std::optional<QString> role {};
+    std::optional<qint64> coin {}; // 猫币
+    std::optional<qint64> fish {}; // 小鱼干
+    std::optional<QString> title {};
 
     // Strict reading: a missing or null key leaves the field absent, unknown keys are
     // ignored, but a value of the wrong type anywhere (or a non-integral or out-of-range
