@@ -109,6 +109,7 @@ void SessionTest::signInLookAroundSignOut()
     QCOMPARE(home->statValues().at(0)->text(), QString::number(account->coin.value_or(0)));
     QCOMPARE(home->statValues().at(1)->text(), QString::number(account->fish.value_or(0)));
     QTRY_VERIFY(!login); // released after the switch
+    QTRY_COMPARE(home->pos(), QPoint(0, 0)); // the slide has ended
     QVERIFY(saveScreenshot(window, u"app-home-signed-in"_s));
 
     // Every information page opens from its menu entry and returns with its back button.
