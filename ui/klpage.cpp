@@ -46,6 +46,8 @@ KlPage::KlPage(const QString& title, const QString& subtitle, const QString& ico
     // Keeps rows at their own heights when they do not fill the visible area.
     m_stackLayout->addStretch(1);
     m_scroll->setWidget(m_stack);
+    // setWidget() turns filling on; the background must show through the rows.
+    m_stack->setAutoFillBackground(false);
 }
 
 KlPage::~KlPage() = default;
@@ -132,11 +134,14 @@ QLabel* KlPage::kv(const QString& key, const QString& value)
     valueLabel->setFont(systemFont(14, QFont::Bold));
     valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColor(valueLabel, Theme::ink());
+    // The key alone sets the card's height (12 above and below it); the value is centred
+    // on the card.
+    valueLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(12); // the least room between key and value
-    layout->addWidget(keyLabel, 0, Qt::AlignVCenter);
-    layout->addWidget(valueLabel, 1, Qt::AlignVCenter);
+    layout->addWidget(keyLabel);
+    layout->addWidget(valueLabel, 1);
     add(card, 8);
     return valueLabel;
 }

@@ -52,8 +52,7 @@ bool TapTarget::eventFilter(QObject* watched, QEvent* event)
             break;
         m_pressed = false;
         // A press that slides off the view before release is not a tap.
-        if (view->rect().contains(view->mapFrom(view->window(),
-                mouse->scenePosition().toPoint())))
+        if (view->rect().contains(view->mapFromGlobal(mouse->globalPosition().toPoint())))
             fire(view);
         return true;
     }
