@@ -1,0 +1,345 @@
+// Every endpoint's wire form in one table, then the completion shapes.
+#include "api.h"
+#include "apitestsupport.h"
+#include "authstore.h"
+#include "testserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Done = std::function<void()>;
+
+struct WireCase {
+    const char* name;
+    std::function<void(Done)> call;
+    QByteArray method;
+    QByteArray target;
+    QByteArray body; // JSON; empty: no body at all
+};
+
+// Names of the listed objects, or "error:<text>".
+QStringList describe(const std::optional<QList<QJsonObject>>& items, const std::optional<QString>& error)
+{
+    if (error)
+        return { u"error:"_s + *error };
+    QStringList names;
+    for (const QJsonObject& item : items.value_or(QList<QJsonObject> {}))
+        names.append(item.value("n"_L1).toString());
+    return names;
+}
+
+const QList<WireCase>& wireCases()
+{
+    static const QList<WireCase> cases {
+        { "chat", [](Done d) { Api::chat(80, [d](auto, auto) { d(); }); }, "GET", "/api/chat?limit=80", {} },
+        { "sendChat", [](Done d) { Api::sendChat(u"你好 🐱"_s, [d](bool, auto) { d(); }); }, "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
+        { "rank, not encoded", [](Done d) { Api::rank(u"coin&x=1"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rank?by=coin&x=1", {} },
+        { "shop", [](Done d) { Api::shop([d](auto, auto) { d(); }); }, "GET", "/api/shop", {} },
+        { "buy", [](Done d) { Api::buy(u"hat-1"_s, [d](bool, auto) { d(); }); }, "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
+        { "board", [](Done d) { Api::board([d](auto, auto) { d(); }); }, "GET", "/api/board", {} },
+        { "postBoard", [](Done d) { Api::postBoard(u"喵"_s, [d](bool, auto) { d(); }); }, "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
+        { "online", [](Done d) { Api::online([d](auto, auto) { d(); }); }, "GET", "/api/online", {} },
+        { "friends", [](Done d) { Api::friends([d](auto, auto) { d(); }); }, "GET", "/api/friends", {} },
+        { "friendRequest", [](Done d) { Api::friendRequest(u"bob"_s, [d](bool, auto) { d(); }); }, "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
+        { "messages, chinese partner", [](Done d) { Api::messages(u"小明"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
+        { "messages, hostile partner", [](Done d) { Api::messages(u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
+        { "sendMessage", [](Done d) { Api::sendMessage(u"bob"_s, u"hi"_s, [d](bool, auto) { d(); }); }, "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
+        { "season", [](Done d) { Api::season([d](auto, auto) { d(); }); }, "GET", "/api/season", {} },
+        { "seasonMe", [](Done d) { Api::seasonMe([d](auto, auto) { d(); }); }, "GET", "/api/season/me?acc=mimi", {} },
+        { "seasonSignup", [](Done d) { Api::seasonSignup([d](bool, auto) { d(); }); }, "POST", "/api/season/signup", R"({"acc":"mimi"})" },
+        { "seasonClaim", [](Done d) { Api::seasonClaim([d](bool, auto) { d(); }); }, "POST", "/api/season/claim", R"({"acc":"mimi"})" },
+        { "points", [](Done d) { Api::points([d](auto, auto) { d(); }); }, "GET", "/api/points?acc=mimi", {} },
+        { "pointsSignin", [](Done d) { Api::pointsSignin([d](bool, auto) { d(); }); }, "POST", "/api/points/signin", R"({"acc":"mimi"})" },
+        { "pointsExchange, a number", [](Done d) { Api::pointsExchange(9007199254740993, [d](bool, auto) { d(); }); }, "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
+        { "redeem", [](Done d) { Api::redeem(u"CAT-2024"_s, [d](auto, auto) { d(); }); }, "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
+        { "roomState", [](Done d) { Api::roomState(u"r 1/2"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rooms/state?id=r%201%2F2", {} },
+        { "roomMove", [](Done d) { Api::roomMove(u"r1"_s, 7, 14, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
+        { "roomCreate, no body", [](Done d) { Api::roomCreate([d](auto, auto) { d(); }); }, "POST", "/api/rooms", {} },
+        { "roomJoin", [](Done d) { Api::roomJoin(u"r1"_s, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/join", R"({"id":"r1"})" },
+        { "health", [](Done d) { Api::health([d](bool, QString, qint64) { d(); }); }, "GET", "/api/health", {} },
+        { "ping", [](Done d) { Api::ping([d](qint64) { d(); }); }, "GET", "/api/health", {} },
+        { "integrity", [](Done d) { Api::integrity([d](bool, QString) { d(); }); }, "GET", "/api/integrity", {} },
+    };
+    return cases;
+}
+
+} // namespace
+
+class EndpointsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void wireForm_data();
+    void wireForm();
+    void memberNameIsReadAtEachCall_data();
+    void memberNameIsReadAtEachCall();
+    void listShapes_data();
+    void listShapes();
+    void flagShape_data();
+    void flagShape();
+    void roomShape_data();
+    void roomShape();
+    void objectShapePassesTheResultOn();
+    void healthAndPingMeasureTheWait();
+    void healthAndPingWhenRefused();
+    void integrity_data();
+    void integrity();
+
+private:
+    std::unique_ptr<TestServer> m_server;
+};
+
+void EndpointsTest::initTestCase()
+{
+    useIsolatedStores();
+    AuthStore::setCredentialStoreEnabledForTesting(false);
+}
+
+void EndpointsTest::init()
+{
+    m_server = std::make_unique<TestServer>();
+    QVERIFY(m_server->listen());
+    Api::setBaseForTesting(m_server->base());
+    AuthStore::clear();
+    AuthStore::setAccount(Account { u"mimi"_s, u"other"_s });
+}
+
+void EndpointsTest::wireForm_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < wireCases().size(); ++i)
+        QTest::newRow(wireCases()[i].name) << i;
+}
+
+void EndpointsTest::wireForm()
+{
+    QFETCH(int, index);
+    const WireCase& expected = wireCases()[index];
+    int done = 0;
+    expected.call([&done] { ++done; });
+    QTRY_COMPARE_WITH_TIMEOUT(done, 1, 10000);
+    QCOMPARE(m_server->requests().size(), 1);
+    const RecordedRequest& sent = m_server->requests().first();
+    QCOMPARE(sent.method, expected.method);
+    QCOMPARE(sent.target, expected.target);
+    if (expected.body.isEmpty()) {
+        QVERIFY(sent.body.isEmpty());
+    } else {
+        // Same members with the same JSON types (an integer stays a number, exactly).
+        const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
+        QCOMPARE(body, QJsonDocument::fromJson(expected.body).object());
+        for (const QString& key : body.keys())
+            QCOMPARE(body.value(key).type(), QJsonDocument::fromJson(expected.body).object().value(key).type());
+    }
+}
+
+void EndpointsTest::memberNameIsReadAtEachCall_data()
+{
+    QTest::addColumn<QByteArray>("cached"); // empty: nothing cached
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QString>("acc");
+    QTest::newRow("account when acc is absent") << QByteArray(R"({"account":"second"})") << QByteArray("/api/points?acc=second") << u"second"_s;
+    QTest::newRow("non-ASCII name encoded") << QByteArray(R"({"acc":"咪 &="})") << QByteArray("/api/points?acc=%E5%92%AA%20%26%3D") << u"咪 &="_s;
+    QTest::newRow("nothing cached: sent empty") << QByteArray() << QByteArray("/api/points?acc=") << QString();
+}
+
+void EndpointsTest::memberNameIsReadAtEachCall()
+{
+    QFETCH(QByteArray, cached);
+    QFETCH(QByteArray, target);
+    QFETCH(QString, acc);
+    AuthStore::setAccount(cached.isEmpty() ? std::nullopt : Account::fromJsonBytes(cached));
+    int done = 0;
+    Api::points([&done](auto, auto) { ++done; });
+    Api::sendChat(u"x"_s, [&done](bool, auto) { ++done; });
+    QTRY_COMPARE_WITH_TIMEOUT(done, 2, 10000);
+    QCOMPARE(m_server->requests().size(), 2);
+    for (const RecordedRequest& sent : m_server->requests()) {
+        if (sent.method == "GET")
+            QCOMPARE(sent.target, target);
+        else
+            QCOMPARE(QJsonDocument::fromJson(sent.body).object().value("acc"_L1).toString(), acc);
+    }
+}
+
+void EndpointsTest::listShapes_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("board: empty list falls back to messages") << u"board"_s << QByteArray(R"({"list":[],"messages":[{"n":"m1"},{"n":"m2"}]})") << QStringList { u"m1"_s, u"m2"_s };
+    QTest::newRow("board: non-empty list wins") << u"board"_s << QByteArray(R"({"list":[{"n":"l1"}],"messages":[{"n":"m1"}]})") << QStringList { u"l1"_s };
+    QTest::newRow("board: list of non-objects falls back") << u"board"_s << QByteArray(R"({"list":[1,"x"],"messages":[{"n":"m1"}]})") << QStringList { u"m1"_s };
+    QTest::newRow("chat: messages first") << u"chat"_s << QByteArray(R"({"messages":[{"n":"m1"}],"list":[{"n":"l1"}]})") << QStringList { u"m1"_s };
+    QTest::newRow("chat: list second") << u"chat"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList { u"l1"_s };
+    QTest::newRow("chat: inside data") << u"chat"_s << QByteArray(R"({"ok":true,"data":{"messages":[{"n":"d1"}]}})") << QStringList { u"d1"_s };
+    QTest::newRow("shop: no items, no error") << u"shop"_s << QByteArray(R"({"ok":true})") << QStringList {};
+    QTest::newRow("shop: items") << u"shop"_s << QByteArray(R"({"items":[{"n":"i1"},null,{"n":"i2"}]})") << QStringList { u"i1"_s, u"i2"_s };
+    QTest::newRow("rank: falls back to rank") << u"rank"_s << QByteArray(R"({"rank":[{"n":"r1"}]})") << QStringList { u"r1"_s };
+    QTest::newRow("online: falls back to online") << u"online"_s << QByteArray(R"({"online":[{"n":"o1"}]})") << QStringList { u"o1"_s };
+    QTest::newRow("friends: falls back to friends") << u"friends"_s << QByteArray(R"({"friends":[{"n":"f1"}]})") << QStringList { u"f1"_s };
+    QTest::newRow("messages: no second key") << u"messages"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList {};
+    QTest::newRow("error text, no list") << u"board"_s << QByteArray(R"({"ok":false,"msg":"维护中"})") << QStringList { u"error:维护中"_s };
+}
+
+void EndpointsTest::listShapes()
+{
+    QFETCH(QString, function);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, expected);
+    m_server->setReply({ 200, answer });
+    std::optional<QStringList> seen;
+    int calls = 0;
+    auto completion = [&](std::optional<QList<QJsonObject>> items, std::optional<QString> error) {
+        ++calls;
+        QCOMPARE(items.has_value(), !error.has_value());
+        seen = describe(items, error);
+    };
+    const QHash<QString, std::function<void()>> calls_ {
+        { u"board"_s, [&] { Api::board(completion); } },
+        { u"chat"_s, [&] { Api::chat(80, completion); } },
+        { u"shop"_s, [&] { Api::shop(completion); } },
+        { u"rank"_s, [&] { Api::rank(u"coin"_s, completion); } },
+        { u"online"_s, [&] { Api::online(completion); } },
+        { u"friends"_s, [&] { Api::friends(completion); } },
+        { u"messages"_s, [&] { Api::messages(u"bob"_s, completion); } },
+    };
+    calls_.value(function)();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+    QCOMPARE(calls, 1);
+    QCOMPARE(*seen, expected);
+}
+
+void EndpointsTest::flagShape_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("success") << QByteArray(R"({"ok":true})") << true << QString();
+    QTest::newRow("success without ok") << QByteArray(R"({"list":[]})") << true << QString();
+    QTest::newRow("ok false with msg") << QByteArray(R"({"ok":false,"msg":"余额不足"})") << false << u"余额不足"_s;
+    QTest::newRow("bad format") << QByteArray("nope") << false << u"服务器返回格式不对"_s;
+}
+
+void EndpointsTest::flagShape()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    m_server->setReply({ 200, answer });
+    std::optional<std::pair<bool, std::optional<QString>>> seen;
+    Api::buy(u"hat"_s, [&seen](bool flag, std::optional<QString> text) { seen = { flag, text }; });
+    QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+    QCOMPARE(seen->first, ok);
+    QCOMPARE(seen->second, ok ? std::nullopt : std::optional(error));
+}
+
+void EndpointsTest::roomShape_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("roomId"); // null: no room
+    QTest::addColumn<QString>("error"); // null: no error
+    QTest::newRow("room object") << QByteArray(R"({"room":{"id":"r9"}})") << u"r9"_s << QString();
+    QTest::newRow("room inside data") << QByteArray(R"({"ok":true,"data":{"room":{"id":"r9"}}})") << u"r9"_s << QString();
+    QTest::newRow("no room: absent and no error") << QByteArray(R"({"ok":true})") << QString() << QString();
+    QTest::newRow("room not an object") << QByteArray(R"({"room":"r9"})") << QString() << QString();
+    QTest::newRow("error") << QByteArray(R"({"ok":false,"error":"房间已满"})") << QString() << u"房间已满"_s;
+}
+
+void EndpointsTest::roomShape()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, roomId);
+    QFETCH(QString, error);
+    m_server->setReply({ 200, answer });
+    auto seen = std::make_shared<Captured>();
+    Api::roomCreate(capture(seen));
+    QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
+    QCOMPARE(seen->result.has_value(), !roomId.isNull());
+    if (seen->result)
+        QCOMPARE(Api::string(seen->result, u"id"_s), roomId);
+    QCOMPARE(seen->error, error.isNull() ? std::nullopt : std::optional(error));
+}
+
+void EndpointsTest::objectShapePassesTheResultOn()
+{
+    m_server->setReply({ 200, R"({"ok":true,"data":{"name":"S3","rank":[]}})" });
+    auto seen = std::make_shared<Captured>();
+    Api::season(capture(seen));
+    QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
+    QCOMPARE(seen->result, std::optional(QJsonObject { { "name"_L1, u"S3"_s }, { "rank"_L1, QJsonArray() } }));
+    QCOMPARE(seen->error, std::nullopt);
+}
+
+void EndpointsTest::healthAndPingMeasureTheWait()
+{
+    m_server->setReply({ 200, "{}", "application/json", 300 });
+    std::optional<std::tuple<bool, QString, qint64>> health;
+    std::optional<qint64> ping;
+    Api::health([&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
+    Api::ping([&ping](qint64 ms) { ping = ms; });
+    QTRY_VERIFY_WITH_TIMEOUT(health && ping, 10000);
+    QCOMPARE(std::get<0>(*health), true);
+    QCOMPARE(std::get<1>(*health), u"连接成功"_s);
+    // Only lower bounds: the server waited 300 ms before answering.
+    QVERIFY(std::get<2>(*health) >= 300);
+    QVERIFY(*ping >= 300);
+}
+
+void EndpointsTest::healthAndPingWhenRefused()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    Api::setBaseForTesting(u"http://127.0.0.1:%1"_s.arg(probe.serverPort()));
+    probe.close();
+    std::optional<std::tuple<bool, QString, qint64>> health;
+    std::optional<qint64> ping;
+    Api::health([&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
+    Api::ping([&ping](qint64 ms) { ping = ms; });
+    QTRY_VERIFY_WITH_TIMEOUT(health && ping, 10000);
+    QCOMPARE(std::get<0>(*health), false);
+    QCOMPARE(std::get<1>(*health), u"网络错误：Connection refused"_s);
+    QVERIFY(std::get<2>(*health) >= 0);
+    QVERIFY(*ping >= 0);
+}
+
+void EndpointsTest::integrity_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("neither ok nor message") << QByteArray("{}") << true << QString();
+    QTest::newRow("ok false inside data") << QByteArray(R"({"ok":true,"data":{"ok":false,"message":"签名不符"}})") << false << u"签名不符"_s;
+    QTest::newRow("ok 0 inside data") << QByteArray(R"({"data":{"ok":0}})") << false << QString();
+    QTest::newRow("ok 1 with message") << QByteArray(R"({"ok":1,"message":"完整"})") << true << u"完整"_s;
+    QTest::newRow("ok 2 is no boolean") << QByteArray(R"({"data":{"ok":2}})") << true << QString();
+    QTest::newRow("ok as text is no boolean") << QByteArray(R"({"ok":"no"})") << true << QString();
+    QTest::newRow("message as number") << QByteArray(R"({"message":12})") << true << u"12"_s;
+    QTest::newRow("top-level ok false is an error") << QByteArray(R"({"ok":false,"msg":"校验失败"})") << false << u"校验失败"_s;
+    QTest::newRow("bad format") << QByteArray("[]") << false << u"服务器返回格式不对"_s;
+}
+
+void EndpointsTest::integrity()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    m_server->setReply({ 200, answer });
+    std::optional<std::pair<bool, QString>> seen;
+    Api::integrity([&seen](bool passed, QString message) { seen = { passed, message }; });
+    QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+    QCOMPARE(seen->first, ok);
+    QCOMPARE(seen->second, text);
+}
+
+QTEST_GUILESS_MAIN(EndpointsTest)
+#include "tst_endpoints.moc"
