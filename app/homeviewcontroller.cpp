@@ -36,10 +36,7 @@ void styleLabel(QLabel* label, const QString& text, const QColor& color, const Q
     setTextColor(label, color);
 }
 
-int bottomOf(const QWidget* view)
-{
-    return view->y() + view->height();
-}
+int bottomOf(const QWidget* view) { return view->y() + view->height(); }
 
 } // namespace
 
@@ -179,8 +176,8 @@ void HomeViewController::updateProfile()
     m_welcome->setText(u"欢迎回来，"_s + name);
     m_nick->setText(name);
 
-    m_badge->setText(account && account->title && !account->title->isEmpty() ? *account->title
-                                                                           : u"玩家"_s);
+    m_badge->setText(
+        account && account->title && !account->title->isEmpty() ? *account->title : u"玩家"_s);
     m_shortId->setText(id.isEmpty() ? QString() : u"@"_s + id);
 
     m_statValues[0]->setText(QString::number(account ? account->coin.value_or(0) : 0));

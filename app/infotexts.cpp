@@ -13,6 +13,13 @@ using namespace Qt::StringLiterals;
 #error "KL_CONTACT_EMAIL must be set by the build"
 #endif
 
+namespace {
+
+// One entry shown as several lines.
+QString multiline(const QStringList& lines) { return lines.join(u'\n'); }
+
+} // namespace
+
 namespace InfoTexts {
 
 QString trollStoreDownloadUrl() { return QString::fromUtf8(KL_TROLLSTORE_URL); }
@@ -26,14 +33,14 @@ QStringList recharge()
         u"1 元 = 100 猫币，充值后即时到账。"_s,
         QString(),
         u"【可选档位】"_s,
-        QStringList {
+        multiline({
             u"6 元 / 600 猫币"_s,
             u"30 元 / 3000 猫币"_s,
             u"68 元 / 6800 猫币"_s,
             u"128 元 / 12800 猫币"_s,
             u"328 元 / 32800 猫币"_s,
             u"648 元 / 64800 猫币"_s,
-        }.join(u'\n'),
+        }),
         QString(),
         u"【说明】"_s,
         u"网页端和 Windows 端支持扫码充值；iOS 原生版先展示档位，支付通道接入后会直接跳转。充值问题联系管理员。"_s,
@@ -121,13 +128,13 @@ QStringList tutorial()
         u"3. 资源：猫币用于商城，小鱼干用于兑换和喂猫；每日签到、赛季、任务都能拿。"_s,
         QString(),
         u"【常用入口】"_s,
-        QStringList {
+        multiline({
             u"· 聊天室：全站聊天，支持自动刷新"_s,
             u"· 排行榜：猫币/连胜/等级"_s,
             u"· 喵喵岛屿：盖房子、放猫、攒资源"_s,
             u"· 商城：买头衔和道具"_s,
             u"· 赛季：报名比赛、领奖励"_s,
-        }.join(u'\n'),
+        }),
         QString(),
         u"【遇到问题】"_s,
         u"先在「个人设置 → 刷新资料」重试；仍然不行就联系管理员。"_s,
@@ -147,9 +154,6 @@ QStringList contact()
     };
 }
 
-QStringList fallback()
-{
-    return { u"这个页面正在继续接入中。"_s };
-}
+QStringList fallback() { return { u"这个页面正在继续接入中。"_s }; }
 
 }

@@ -28,10 +28,7 @@ bool isTrimmable(QChar c)
 }
 
 // The first y below a view (QRect::bottom() is the last row inside it).
-int bottomOf(const QWidget* view)
-{
-    return view->y() + view->height();
-}
+int bottomOf(const QWidget* view) { return view->y() + view->height(); }
 
 } // namespace
 
@@ -65,10 +62,7 @@ QString LoginViewController::trimmedAccount(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-void LoginViewController::setLoginCallForTesting(LoginCall call)
-{
-    m_login = std::move(call);
-}
+void LoginViewController::setLoginCallForTesting(LoginCall call) { m_login = std::move(call); }
 
 void LoginViewController::viewDidLoad()
 {
@@ -86,8 +80,8 @@ void LoginViewController::viewDidLoad()
         l->setAlignment(alignment);
         setTextColor(l, color);
     };
-    label(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1), systemFont(34, QFont::Bold),
-        Qt::AlignCenter);
+    label(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1),
+        systemFont(34, QFont::Bold), Qt::AlignCenter);
     label(m_titleLabel, u"星湾"_s, Theme::ink(), systemFont(28, QFont::Bold), Qt::AlignCenter);
     label(m_subtitleLabel, u"猫猫们的秘密基地 · 原生版"_s, Theme::muted(), systemFont(13),
         Qt::AlignCenter);

@@ -31,8 +31,8 @@ Route pageRoute(const char16_t* key, const char16_t* title, const char16_t* subt
         QString::fromUtf16(icon), nullptr, page };
 }
 
-Route infoRoute(const char16_t* key, const char16_t* subtitle, const char16_t* icon,
-    QStringList (*lines)())
+Route infoRoute(
+    const char16_t* key, const char16_t* subtitle, const char16_t* icon, QStringList (*lines)())
 {
     return { QString::fromUtf16(key), {}, QString::fromUtf16(subtitle), QString::fromUtf16(icon),
         lines, nullptr };

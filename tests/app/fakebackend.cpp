@@ -6,10 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-QJsonObject FakeBackend::Request::json() const
-{
-    return QJsonDocument::fromJson(body).object();
-}
+QJsonObject FakeBackend::Request::json() const { return QJsonDocument::fromJson(body).object(); }
 
 FakeBackend::FakeBackend(QObject* parent)
     : QObject(parent)
@@ -29,15 +26,9 @@ FakeBackend::FakeBackend(QObject* parent)
 
 FakeBackend::~FakeBackend() = default;
 
-bool FakeBackend::start()
-{
-    return m_server.listen(QHostAddress::LocalHost, 0);
-}
+bool FakeBackend::start() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
-QString FakeBackend::base() const
-{
-    return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort());
-}
+QString FakeBackend::base() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
 
 void FakeBackend::setReply(const QByteArray& body, int status)
 {
@@ -45,10 +36,7 @@ void FakeBackend::setReply(const QByteArray& body, int status)
     m_status = status;
 }
 
-void FakeBackend::setHolding(bool holding)
-{
-    m_holding = holding;
-}
+void FakeBackend::setHolding(bool holding) { m_holding = holding; }
 
 void FakeBackend::release()
 {
@@ -97,10 +85,12 @@ void FakeBackend::readFrom(QTcpSocket* socket)
 
 void FakeBackend::answer(QTcpSocket* socket)
 {
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\n"
-        "Content-Type: application/json\r\n"
-        "Connection: close\r\n"
-        "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(m_status)
+        + " X\r\n"
+          "Content-Type: application/json\r\n"
+          "Connection: close\r\n"
+          "Content-Length: "
+        + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
     socket->write(reply);
     socket->disconnectFromHost();
 }

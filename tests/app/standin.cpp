@@ -9,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString serverBin()
-{
-    return qEnvironmentVariable("KL_SERVER_BIN");
-}
+QString serverBin() { return qEnvironmentVariable("KL_SERVER_BIN"); }
 
 }
 
@@ -35,10 +32,7 @@ bool StandIn::available()
     return !bin.isEmpty() && QFileInfo(bin).isExecutable();
 }
 
-QString StandIn::dbPath() const
-{
-    return m_dir.filePath(u"xingwan.db"_s);
-}
+QString StandIn::dbPath() const { return m_dir.filePath(u"xingwan.db"_s); }
 
 QString StandIn::addMember(const QString& name, const QString& password, const QString& nick)
 {

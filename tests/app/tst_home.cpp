@@ -67,8 +67,8 @@ private slots:
     void headerStaysOnTop();
 
 private:
-    HomeViewController* showHome(int width = MainWindow::kDefaultWidth,
-        int height = MainWindow::kDefaultHeight);
+    HomeViewController* showHome(
+        int width = MainWindow::kDefaultWidth, int height = MainWindow::kDefaultHeight);
 
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<FakeBackend> m_backend;
@@ -112,10 +112,11 @@ void HomeTest::profile_data()
     QTest::addColumn<QString>("id");
 
     const QStringList zeros { u"0"_s, u"0"_s, u"0"_s };
-    QTest::newRow("nothing cached") << QByteArray() << u"本地用户"_s << u"玩家"_s << QString() << zeros
-                                    << u"--------"_s;
-    QTest::newRow("unreadable cache") << QByteArray(R"({"acc":"mimi","coin":"12"})") << u"本地用户"_s
-                                      << u"玩家"_s << QString() << zeros << u"--------"_s;
+    QTest::newRow("nothing cached")
+        << QByteArray() << u"本地用户"_s << u"玩家"_s << QString() << zeros << u"--------"_s;
+    QTest::newRow("unreadable cache")
+        << QByteArray(R"({"acc":"mimi","coin":"12"})") << u"本地用户"_s << u"玩家"_s << QString()
+        << zeros << u"--------"_s;
     QTest::newRow("not json") << QByteArray("garbage{") << u"本地用户"_s << u"玩家"_s << QString()
                               << zeros << u"--------"_s;
     QTest::newRow("empty nick, acc") << QByteArray(R"({"acc":"mimi","nick":""})") << u"mimi"_s
@@ -170,7 +171,8 @@ void HomeTest::profile()
 void HomeTest::refreshOnLoad()
 {
     AuthStore::setToken(u"tok-home"_s);
-    AuthStore::setAccount(Account::fromJson(QJsonDocument::fromJson(R"({"acc":"mimi","coin":1})").object()));
+    AuthStore::setAccount(
+        Account::fromJson(QJsonDocument::fromJson(R"({"acc":"mimi","coin":1})").object()));
     m_backend->setReply(R"({"ok":true,"account":{"acc":"mimi","nick":"咪咪","coin":99,"fish":5}})");
     HomeViewController* home = showHome();
     QVERIFY(home);
@@ -190,11 +192,11 @@ void HomeTest::nameAndBadgeWidths_data()
     QTest::addColumn<bool>("nameCut");
     QTest::addColumn<bool>("badgeAtMinimum");
     QTest::newRow("short name, one-glyph title") << 390 << u"A"_s << u"王"_s << false << true;
-    QTest::newRow("long name cut to K - 200") << 390 << u"一个名字非常非常非常长的小猫咪"_s << u"玩家"_s
-                                          << true << true;
+    QTest::newRow("long name cut to K - 200")
+        << 390 << u"一个名字非常非常非常长的小猫咪"_s << u"玩家"_s << true << true;
     QTest::newRow("long title") << 390 << u"咪咪"_s << u"星湾最最最厉害的猫王"_s << false << false;
-    QTest::newRow("wide screen keeps the long name") << 1000 << u"一个名字非常非常非常长的小猫咪"_s
-                                                     << u"玩家"_s << false << true;
+    QTest::newRow("wide screen keeps the long name")
+        << 1000 << u"一个名字非常非常非常长的小猫咪"_s << u"玩家"_s << false << true;
 }
 
 void HomeTest::nameAndBadgeWidths()
@@ -298,8 +300,8 @@ void HomeTest::menuTapPushesRoutedPage()
             expectedPage->header()->titleLabel()->text());
         QCOMPARE(pushedPage->header()->subtitleLabel()->text(),
             expectedPage->header()->subtitleLabel()->text());
-        QCOMPARE(pushedPage->header()->iconLabel()->text(),
-            expectedPage->header()->iconLabel()->text());
+        QCOMPARE(
+            pushedPage->header()->iconLabel()->text(), expectedPage->header()->iconLabel()->text());
     }
     QTRY_VERIFY(!home->isVisible()); // the slide has ended
     if (index == 10)

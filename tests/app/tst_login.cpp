@@ -99,10 +99,7 @@ void LoginTest::fill(const QString& account, const QString& password)
     m_login->passwordField()->setText(password);
 }
 
-void LoginTest::tapLogin()
-{
-    QTest::mouseClick(m_login->loginButton(), Qt::LeftButton);
-}
+void LoginTest::tapLogin() { QTest::mouseClick(m_login->loginButton(), Qt::LeftButton); }
 
 void LoginTest::idleState()
 {
@@ -217,13 +214,14 @@ void LoginTest::failureTexts_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("prefixOnly");
-    QTest::newRow("backend's message") << QByteArray(R"({"ok":false,"msg":"账号或密码错误"})") << 200
-                                       << u"账号或密码错误"_s << false;
+    QTest::newRow("backend's message") << QByteArray(R"({"ok":false,"msg":"账号或密码错误"})")
+                                       << 200 << u"账号或密码错误"_s << false;
     QTest::newRow("backend's error, status 401")
         << QByteArray(R"({"ok":false,"error":"登录太频繁"})") << 401 << u"登录太频繁"_s << false;
-    QTest::newRow("ok false alone") << QByteArray(R"({"ok":false})") << 200 << u"请求失败"_s << false;
-    QTest::newRow("html error page") << QByteArray("<html>bad gateway</html>") << 502
-                                     << u"服务器返回格式不对"_s << false;
+    QTest::newRow("ok false alone")
+        << QByteArray(R"({"ok":false})") << 200 << u"请求失败"_s << false;
+    QTest::newRow("html error page")
+        << QByteArray("<html>bad gateway</html>") << 502 << u"服务器返回格式不对"_s << false;
     QTest::newRow("empty body") << QByteArray() << 200 << u"服务器返回格式不对"_s << false;
     QTest::newRow("no token") << QByteArray(R"({"ok":true,"account":{"acc":"mimi"}})") << 200
                               << u"登录失败：服务器没有返回 token"_s << false;
@@ -249,7 +247,8 @@ void LoginTest::failureTexts()
     tapLogin();
     QTRY_VERIFY_WITH_TIMEOUT(m_login->loginButton()->isEnabled(), 20000);
     if (prefixOnly)
-        QVERIFY2(m_login->hintLabel()->text().startsWith(hint), qPrintable(m_login->hintLabel()->text()));
+        QVERIFY2(m_login->hintLabel()->text().startsWith(hint),
+            qPrintable(m_login->hintLabel()->text()));
     else
         QCOMPARE(m_login->hintLabel()->text(), hint);
     QCOMPARE(m_login->hintLabel()->textFormat(), Qt::PlainText);

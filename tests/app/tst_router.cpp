@@ -31,18 +31,19 @@ void RouterTest::infoPages_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("R1 recharge") << u"account.recharge"_s << u"充值猫币"_s << u"充值猫币"_s << u"💰"_s
-                                 << QStringList {
-                                        u"【充值比例】"_s,
-                                        u"1 元 = 100 猫币，充值后即时到账。"_s,
-                                        u""_s,
-                                        u"【可选档位】"_s,
-                                        u"6 元 / 600 猫币\n30 元 / 3000 猫币\n68 元 / 6800 猫币\n"
-                                        u"128 元 / 12800 猫币\n328 元 / 32800 猫币\n648 元 / 64800 猫币"_s,
-                                        u""_s,
-                                        u"【说明】"_s,
-                                        u"网页端和 Windows 端支持扫码充值；iOS 原生版先展示档位，支付通道接入后会直接跳转。充值问题联系管理员。"_s,
-                                    };
+    QTest::newRow("R1 recharge")
+        << u"account.recharge"_s << u"充值猫币"_s << u"充值猫币"_s << u"💰"_s
+        << QStringList {
+               u"【充值比例】"_s,
+               u"1 元 = 100 猫币，充值后即时到账。"_s,
+               u""_s,
+               u"【可选档位】"_s,
+               u"6 元 / 600 猫币\n30 元 / 3000 猫币\n68 元 / 6800 猫币\n"
+               u"128 元 / 12800 猫币\n328 元 / 32800 猫币\n648 元 / 64800 猫币"_s,
+               u""_s,
+               u"【说明】"_s,
+               u"网页端和 Windows 端支持扫码充值；iOS 原生版先展示档位，支付通道接入后会直接跳转。充值问题联系管理员。"_s,
+           };
     QTest::newRow("R2 recharge levels")
         << u"account.recharge-lv"_s << u"累充等级"_s << u"累充等级"_s << u"📈"_s
         << QStringList {
@@ -113,26 +114,26 @@ void RouterTest::infoPages_data()
                u"3. 资源：猫币用于商城，小鱼干用于兑换和喂猫；每日签到、赛季、任务都能拿。"_s,
                u""_s,
                u"【常用入口】"_s,
-               u"· 聊天室：全站聊天，支持自动刷新\n· 排行榜：猫币/连胜/等级\n· 喵喵岛屿：盖房子、放猫、攒资源\n"
+               u"· 聊天室：全站聊天，支持自动刷新\n· 排行榜：猫币/连胜/等级\n· "
+               u"喵喵岛屿：盖房子、放猫、攒资源\n"
                u"· 商城：买头衔和道具\n· 赛季：报名比赛、领奖励"_s,
                u""_s,
                u"【遇到问题】"_s,
                u"先在「个人设置 → 刷新资料」重试；仍然不行就联系管理员。"_s,
            };
-    QTest::newRow("R8 contact")
-        << u"social.contact"_s << u"联系我们"_s << u"联系我们"_s << u"📞"_s
-        << QStringList {
-               u"【联系我们】"_s,
-               u"管理员："_s + InfoTexts::adminName() + u"（admin）"_s,
-               u"邮箱："_s + InfoTexts::contactEmail(),
-               u"QQ 群：见网页端「联系我们」页"_s,
-               u""_s,
-               u"【反馈建议】"_s,
-               u"App 内问题请附：设备型号、iOS 版本、复现步骤、截图。"_s,
-           };
+    QTest::newRow("R8 contact") << u"social.contact"_s << u"联系我们"_s << u"联系我们"_s << u"📞"_s
+                                << QStringList {
+                                       u"【联系我们】"_s,
+                                       u"管理员："_s + InfoTexts::adminName() + u"（admin）"_s,
+                                       u"邮箱："_s + InfoTexts::contactEmail(),
+                                       u"QQ 群：见网页端「联系我们」页"_s,
+                                       u""_s,
+                                       u"【反馈建议】"_s,
+                                       u"App 内问题请附：设备型号、iOS 版本、复现步骤、截图。"_s,
+                                   };
     // The title comes from the caller, not from the table.
-    QTest::newRow("caller's title") << u"account.terms"_s << u"别的标题"_s << u"协议中心"_s << u"📜"_s
-                                    << InfoTexts::terms();
+    QTest::newRow("caller's title")
+        << u"account.terms"_s << u"别的标题"_s << u"协议中心"_s << u"📜"_s << InfoTexts::terms();
 }
 
 void RouterTest::infoPages()
