@@ -14,7 +14,7 @@ constexpr int kRoomIdDigits = 8; // the client shows the first 8 characters: the
 
 Reply roomReply(const Room& room) { return Reply::ok({ { "room", views::room(room) } }); }
 
-std::optional<Room> findRoom(Call& call, std::string_view raw, Reply& refusal)
+std::optional<Room> findRoomById(Call& call, std::string_view raw, Reply& refusal)
 {
     std::string error;
     const auto id = input::text(raw, kRoomRule, error);
@@ -28,13 +28,15 @@ std::optional<Room> findRoom(Call& call, std::string_view raw, Reply& refusal)
     return room;
 }
 
-std::string bodyText(const Call& call, const char* key)
+std::optional<Room> findRoomInBody(Call& call, const nlohmann::json& body, Reply& refusal)
 {
-    const auto it = call.body.find(key);
-    // A non-text id is refused by the room-number check as an invalid character.
-    if (it == call.body.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : std::string("\x01");
+    const auto it = body.find("id");
+    if (it != body.end() && !it->is_null() && !it->is_string()) {
+        refusal = Reply::refuse(status::kBadRequest, "房间号格式不对，应为文本");
+        return std::nullopt;
+    }
+    return findRoomById(call, it == body.end() || it->is_null() ? std::string() : it->get<std::string>(),
+        refusal);
 }
 
 Reply create(Call& call)
@@ -56,7 +58,7 @@ Reply create(Call& call)
 Reply join(Call& call)
 {
     Reply refusal;
-    auto room = findRoom(call, bodyText(call, "id"), refusal);
+    auto room = findRoomInBody(call, call.body, refusal);
     if (!room)
         return refusal;
     const auto& me = call.me().acc;
@@ -76,7 +78,7 @@ Reply join(Call& call)
 Reply state(Call& call)
 {
     Reply refusal;
-    const auto room = findRoom(call, call.query("id"), refusal);
+    const auto room = findRoomById(call, call.query("id"), refusal);
     return room ? roomReply(*room) : refusal;
 }
 
@@ -99,7 +101,7 @@ void finishGame(Call& call, const Room& room)
 Reply move(Call& call)
 {
     Reply refusal;
-    auto room = findRoom(call, bodyText(call, "id"), refusal);
+    auto room = findRoomInBody(call, call.body, refusal);
     if (!room)
         return refusal;
     std::string error;
