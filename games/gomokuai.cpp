@@ -160,6 +160,8 @@ std::int64_t scorePoint(const Board& board, int index, int color)
 
 int pick(const Board& board, int color, int level, Random& rng)
 {
+    if (!validColor(color))
+        return -1; // no side to move for
     const int opp = 3 - color;
     std::vector<int> empties;
     empties.reserve(kCells);
@@ -192,7 +194,8 @@ int pick(const Board& board, int color, int level, Random& rng)
     int best = candidates.front();
     std::int64_t bestValue = std::numeric_limits<std::int64_t>::min();
     for (const int p : candidates) {
-        const std::int64_t value = scorePoint(board, p, color) + (scorePoint(board, p, opp) * 9) / 10;
+        const std::int64_t value
+            = scorePoint(board, p, color) + (scorePoint(board, p, opp) * 9) / 10;
         if (value > bestValue) {
             bestValue = value;
             best = p;

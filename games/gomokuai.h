@@ -56,7 +56,8 @@ std::vector<int> adjacent(const Board& board, const std::vector<int>& empties);
 // Pattern value of a stone of `color` at `index`, summed over the four directions.
 std::int64_t scorePoint(const Board& board, int index, int color);
 
-// The computer's point for `color` at `level`, or -1 when the board is full.
+// The computer's point for `color` (1 or 2) at `level`, or -1 when the board is full (or the
+// colour is neither).
 int pick(const Board& board, int color, int level, Random& rng);
 // The same with the system's random source.
 int pick(const Board& board, int color, int level);

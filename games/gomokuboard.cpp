@@ -110,7 +110,8 @@ void GomokuBoard::mousePressEvent(QMouseEvent* event)
 void GomokuBoard::mouseReleaseEvent(QMouseEvent* event)
 {
     // A tap is a press and a release inside the board.
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool tapped = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     if (tapped)
@@ -152,7 +153,8 @@ void GomokuBoard::paintEvent(QPaintEvent*)
     p.setPen(rgba(0.42, 0.32, 0.18, 0.85));
     for (int i = 0; i < kSize; ++i) {
         const qreal at = i * g.step;
-        p.drawText(QRectF(g.ox + at - 4, g.oy - 9, 40, 20), Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
+        p.drawText(QRectF(g.ox + at - 4, g.oy - 9, 40, 20), Qt::AlignLeft | Qt::AlignTop,
+            QString::number(i + 1));
         p.drawText(QRectF(g.ox - 13, g.oy + at - 5, 40, 20), Qt::AlignLeft | Qt::AlignTop,
             QString(QChar(u'A' + i)));
     }

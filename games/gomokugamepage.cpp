@@ -27,7 +27,7 @@ GomokuGamePage::GomokuGamePage(bool vsComputer, bool playerFirst, int difficulty
 QString GomokuGamePage::levelName(int difficulty)
 {
     static const QString names[] = { u"简单"_s, u"中等"_s, u"困难"_s, u"超凡"_s };
-    return names[std::clamp(difficulty - 1, 0, 3)];
+    return names[std::clamp(difficulty, 1, 4) - 1];
 }
 
 void GomokuGamePage::setThinkDelays(int replyMs, int openingMs)
@@ -49,7 +49,8 @@ void GomokuGamePage::viewDidLoad()
     m_board->setFixedHeight(300);
     add(m_board, 12);
 
-    m_status = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
+    m_status
+        = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
     add(m_status, 6);
 
     m_moveLabel = makeLabel(QString(), Theme::faint(), systemFont(12), nullptr, Qt::AlignCenter);
@@ -70,8 +71,8 @@ void GomokuGamePage::viewDidLoad()
     connect(m_restartButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapRestart);
     add(buttons, 12);
 
-    m_hint = makeLabel(u"点棋盘落子 · 五连获胜 · 当前 "_s + levelName(m_difficulty) + u" AI"_s, Theme::faint(),
-        systemFont(11), nullptr, Qt::AlignCenter);
+    m_hint = makeLabel(u"点棋盘落子 · 五连获胜 · 当前 "_s + levelName(m_difficulty) + u" AI"_s,
+        Theme::faint(), systemFont(11), nullptr, Qt::AlignCenter);
     m_hint->setWordWrap(true);
     add(m_hint, 6);
 
@@ -106,10 +107,7 @@ void GomokuGamePage::reset()
     }
 }
 
-void GomokuGamePage::tapRestart()
-{
-    reset();
-}
+void GomokuGamePage::tapRestart() { reset(); }
 
 void GomokuGamePage::humanPlace(int index)
 {
@@ -208,10 +206,7 @@ void GomokuGamePage::scheduleComputerMove(int delayMs)
     });
 }
 
-void GomokuGamePage::cancelComputerMove()
-{
-    m_pendingMove = 0;
-}
+void GomokuGamePage::cancelComputerMove() { m_pendingMove = 0; }
 
 void GomokuGamePage::computerMove()
 {

@@ -20,7 +20,8 @@ public:
     static constexpr int kReplyDelayMs = 300; // after the person's stone
     static constexpr int kOpeningDelayMs = 350; // the computer's first stone as black
 
-    // "简单", "中等", "困难" or "超凡" for levels 1-4 (lower values give the first, higher the last).
+    // "简单", "中等", "困难" or "超凡" for levels 1-4 (lower values give the first, higher the
+    // last).
     static QString levelName(int difficulty);
 
     bool vsComputer() const { return m_vsComputer; }

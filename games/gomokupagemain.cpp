@@ -25,9 +25,11 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption twoPlayers(u"two-players"_s, u"Two players on one device."_s);
     const QCommandLineOption second(u"second"_s, u"The computer plays black and opens."_s);
-    const QCommandLineOption level(u"level"_s, u"Computer level 1-4 (default 2)."_s, u"N"_s, u"2"_s);
+    const QCommandLineOption level(
+        u"level"_s, u"Computer level 1-4 (default 2)."_s, u"N"_s, u"2"_s);
     const QCommandLineOption moves(u"moves"_s, u"Stones to play before showing."_s, u"N"_s, u"0"_s);
-    const QCommandLineOption shot(u"screenshot"_s, u"Save the window to FILE and quit."_s, u"FILE"_s);
+    const QCommandLineOption shot(
+        u"screenshot"_s, u"Save the window to FILE and quit."_s, u"FILE"_s);
     parser.addOptions({ twoPlayers, second, level, moves, shot });
     parser.process(app);
 
@@ -60,7 +62,8 @@ int main(int argc, char** argv)
                 return;
             if (played >= stones || page->over()) {
                 play->stop();
-                page->setThinkDelays(GomokuGamePage::kReplyDelayMs, GomokuGamePage::kOpeningDelayMs);
+                page->setThinkDelays(
+                    GomokuGamePage::kReplyDelayMs, GomokuGamePage::kOpeningDelayMs);
                 if (!file.isEmpty()) {
                     const bool saved = window.grab().save(file);
                     QCoreApplication::exit(saved ? 0 : 1);

@@ -46,7 +46,8 @@ std::vector<std::string_view> fields(std::string_view s)
     std::size_t from = 0;
     while (true) {
         const std::size_t comma = s.find(',', from);
-        out.push_back(s.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        out.push_back(s.substr(
+            from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
         if (comma == std::string_view::npos)
             return out;
         from = comma + 1;
@@ -88,7 +89,8 @@ std::optional<std::string> PbrainEngine::handle(std::string_view line)
 
     const std::size_t space = line.find_first_of(" \t");
     const std::string command = upper(line.substr(0, space));
-    const std::string_view args = space == std::string_view::npos ? std::string_view {} : trim(line.substr(space));
+    const std::string_view args
+        = space == std::string_view::npos ? std::string_view {} : trim(line.substr(space));
 
     if (command == "START")
         return start(args);
@@ -147,7 +149,8 @@ std::optional<std::string> PbrainEngine::turn(std::string_view args)
     if (!point)
         return error("TURN needs x,y with both within 0-14");
     if (m_board[point->index()] != 0)
-        return error("point " + std::to_string(point->x) + "," + std::to_string(point->y) + " is already taken");
+        return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
+            + " is already taken");
     m_board[point->index()] = kOpponent;
     return move();
 }
@@ -186,7 +189,8 @@ std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
     if (!point || !who || (*who != kOwn && *who != kOpponent))
         return error("board lines are x,y,who with x and y within 0-14 and who 1 or 2");
     if (m_board[point->index()] != 0)
-        return error("point " + std::to_string(point->x) + "," + std::to_string(point->y) + " is already taken");
+        return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
+            + " is already taken");
     m_board[point->index()] = *who;
     return std::nullopt;
 }
@@ -197,7 +201,8 @@ std::optional<std::string> PbrainEngine::info(std::string_view args)
     const std::string key = upper(args.substr(0, space));
     if (key != "LEVEL")
         return std::nullopt; // time limits, rule flags and the like do not change this engine
-    const auto level = parseInt(space == std::string_view::npos ? std::string_view {} : args.substr(space));
+    const auto level
+        = parseInt(space == std::string_view::npos ? std::string_view {} : args.substr(space));
     if (!level || *level < 1 || *level > 4)
         return error("INFO level needs a number from 1 to 4");
     m_level = *level;

@@ -9,10 +9,7 @@ PieceDot::PieceDot(Kind kind, QWidget* parent)
     setAutoFillBackground(false);
 }
 
-qreal PieceDot::diameter() const
-{
-    return std::min(width(), height()) - 4;
-}
+qreal PieceDot::diameter() const { return std::min(width(), height()) - 4; }
 
 void PieceDot::paintEvent(QPaintEvent*)
 {

@@ -53,25 +53,36 @@ Board nearlyFull()
 void pickOn(benchmark::State& state, const Board& board, int level)
 {
     GomokuAI::SeededRandom rng(1);
-    state.counters["candidates"] = static_cast<double>(GomokuAI::adjacent(board, [&] {
-        std::vector<int> empties;
-        for (int i = 0; i < GomokuAI::kCells; ++i) {
-            if (board[i] == 0)
-                empties.push_back(i);
-        }
-        return empties;
-    }()).size());
+    state.counters["candidates"] = static_cast<double>(GomokuAI::adjacent(board,
+        [&] {
+            std::vector<int> empties;
+            for (int i = 0; i < GomokuAI::kCells; ++i) {
+                if (board[i] == 0)
+                    empties.push_back(i);
+            }
+            return empties;
+        }())
+                                                           .size());
     for (auto _ : state)
         benchmark::DoNotOptimize(GomokuAI::pick(board, 1, level, rng));
 }
 
-void BM_PickEmptyBoard(benchmark::State& state) { pickOn(state, Board {}, static_cast<int>(state.range(0))); }
+void BM_PickEmptyBoard(benchmark::State& state)
+{
+    pickOn(state, Board {}, static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_PickEmptyBoard)->Arg(1)->Arg(2)->Arg(4);
 
-void BM_PickMiddleGame40(benchmark::State& state) { pickOn(state, middleGame(), static_cast<int>(state.range(0))); }
+void BM_PickMiddleGame40(benchmark::State& state)
+{
+    pickOn(state, middleGame(), static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_PickMiddleGame40)->Arg(1)->Arg(2)->Arg(4);
 
-void BM_PickNearlyFull(benchmark::State& state) { pickOn(state, nearlyFull(), static_cast<int>(state.range(0))); }
+void BM_PickNearlyFull(benchmark::State& state)
+{
+    pickOn(state, nearlyFull(), static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_PickNearlyFull)->Arg(2);
 
 void BM_WinLineFive(benchmark::State& state)

@@ -29,10 +29,7 @@ inline QString screenshotDir()
     return dir;
 }
 
-inline QString moveText(std::size_t count)
-{
-    return QStringLiteral("第 %1 手").arg(count);
-}
+inline QString moveText(std::size_t count) { return QStringLiteral("第 %1 手").arg(count); }
 
 // Every point in the history holds a stone, every stone is in the history once, the colours
 // alternate from black, and the counter shows the history's length.
@@ -45,7 +42,10 @@ inline bool historyMatchesBoard(const GomokuGamePage& page, QString* why)
         const int p = history[i];
         const int expected = i % 2 == 0 ? 1 : 2;
         if (p < 0 || p >= GomokuAI::kCells || cells[p] != expected || !seen.insert(p).second) {
-            *why = QStringLiteral("move %1 at %2 holds %3").arg(i).arg(p).arg(p >= 0 && p < 225 ? cells[p] : -1);
+            *why = QStringLiteral("move %1 at %2 holds %3")
+                       .arg(i)
+                       .arg(p)
+                       .arg(p >= 0 && p < 225 ? cells[p] : -1);
             return false;
         }
     }
@@ -62,7 +62,9 @@ inline bool historyMatchesBoard(const GomokuGamePage& page, QString* why)
     }
     const int last = history.empty() ? -1 : history.back();
     if (page.board()->lastIndex() != last) {
-        *why = QStringLiteral("last-move mark at %1, expected %2").arg(page.board()->lastIndex()).arg(last);
+        *why = QStringLiteral("last-move mark at %1, expected %2")
+                   .arg(page.board()->lastIndex())
+                   .arg(last);
         return false;
     }
     return true;

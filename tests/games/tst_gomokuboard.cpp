@@ -57,7 +57,8 @@ private slots:
         QTest::newRow("half below goes down") << square << 112 << QPointF(0, 10) << 127;
         QTest::newRow("half beyond the last line is off") << square << 224 << QPointF(10, 0) << -1;
         QTest::newRow("half before the first line is off") << square << 0 << QPointF(-10, 0) << -1;
-        QTest::newRow("just inside the first line's half") << square << 0 << QPointF(-9.99, -9.99) << 0;
+        QTest::newRow("just inside the first line's half")
+            << square << 0 << QPointF(-9.99, -9.99) << 0;
     }
 
     void tapMapping()
@@ -134,7 +135,8 @@ private slots:
         QVERIFY(colourAt(g.centre(9 * 15 + 4)).lightness() > 235);
         // An empty point shows the dark grid crossing; a cell's middle the wood.
         const QColor wood = colourAt(g.centre(0) + QPointF(g.step / 2, g.step / 2));
-        QVERIFY2(wood.red() > 200 && wood.green() > 160 && wood.blue() < 150, qPrintable(wood.name()));
+        QVERIFY2(
+            wood.red() > 200 && wood.green() > 160 && wood.blue() < 150, qPrintable(wood.name()));
         const QColor crossing = colourAt(g.centre(0));
         QVERIFY2(crossing.lightness() < wood.lightness() - 40, qPrintable(crossing.name()));
         // The last move's ring in red just inside the white stone's edge.
@@ -149,7 +151,8 @@ private slots:
         board.setWinLine({ 108, 109, 110, 111, 112 });
         image = render(board);
         const QColor line = colourAt(middle);
-        QVERIFY2(line.red() > 180 && line.green() > 160 && line.blue() < 100, qPrintable(line.name()));
+        QVERIFY2(
+            line.red() > 180 && line.green() > 160 && line.blue() < 100, qPrintable(line.name()));
         image.save(screenshotDir() + QStringLiteral("/gomoku-board-snapshot.png"));
 
         // A line of one point is no line.

@@ -36,8 +36,8 @@ private:
     // Plays until the end; the person's (or both players') points come from `choose`.
     // `snapshotAt` > 0 saves the window after that many stones.
     template <class Choose>
-    void playToTheEnd(GomokuGamePage& page, QWidget& window, Choose choose, std::size_t snapshotAt = 0,
-        const QString& snapshotName = {})
+    void playToTheEnd(GomokuGamePage& page, QWidget& window, Choose choose,
+        std::size_t snapshotAt = 0, const QString& snapshotName = {})
     {
         QSignalSpy stones(&page, &GomokuGamePage::stonePlaced);
         if (page.computerThinking())
@@ -70,7 +70,8 @@ private:
         QVERIFY(page.over());
         QCOMPARE(page.status()->text(), finalStatus(page));
         const int last = page.history().back();
-        const auto line = GomokuAI::winLine(page.board()->cells(), last, static_cast<int>(page.board()->cells()[last]));
+        const auto line = GomokuAI::winLine(
+            page.board()->cells(), last, static_cast<int>(page.board()->cells()[last]));
         QCOMPARE(page.board()->winLine(), line.value_or(std::vector<int> {}));
         // Nothing more happens after the end: taps are ignored and no computer move comes.
         const std::size_t moves = page.history().size();
@@ -143,9 +144,12 @@ private slots:
         // The person plays the computer's own evaluation; the screenshot after 12 stones
         // shows a game in progress, the last one the computer's five with its yellow line.
         GomokuAI::SeededRandom rng(3);
-        playToTheEnd(*page, window,
-            [&](const GomokuAI::Board& cells, int color) { return GomokuAI::pick(cells, color, 2, rng); }, 12,
-            u"gomoku-game.png"_s);
+        playToTheEnd(
+            *page, window,
+            [&](const GomokuAI::Board& cells, int color) {
+                return GomokuAI::pick(cells, color, 2, rng);
+            },
+            12, u"gomoku-game.png"_s);
         QVERIFY(window.grab().save(screenshotDir() + u"/gomoku-win.png"_s));
         QVERIFY(!page->board()->winLine().empty());
     }

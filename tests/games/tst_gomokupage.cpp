@@ -1,13 +1,14 @@
 // The Gomoku page against its real timers: the computer's delayed moves, taps while it
 // thinks, undo and restart (including a computer move still waiting), wins and the full board.
-#include "pagetestsupport.h"
 #include "pageheader.h"
+#include "pagetestsupport.h"
 #include "softbutton.h"
 #include "theme.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -62,12 +63,17 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::newRow("person first, easy") << true << true << 1 << u"人机对战"_s << u"你执黑先行"_s
                                             << u"点棋盘落子 · 五连获胜 · 当前 简单 AI"_s;
-        QTest::newRow("computer first, top level") << true << false << 4 << u"人机对战"_s
-                                                   << u"电脑执黑，思考中…"_s << u"点棋盘落子 · 五连获胜 · 当前 超凡 AI"_s;
-        QTest::newRow("two players keep the level name") << false << true << 3 << u"本地双人"_s
-                                                         << u"黑方先手，轮流落子"_s << u"点棋盘落子 · 五连获胜 · 当前 困难 AI"_s;
+        QTest::newRow("computer first, top level")
+            << true << false << 4 << u"人机对战"_s << u"电脑执黑，思考中…"_s
+            << u"点棋盘落子 · 五连获胜 · 当前 超凡 AI"_s;
+        QTest::newRow("two players keep the level name")
+            << false << true << 3 << u"本地双人"_s << u"黑方先手，轮流落子"_s
+            << u"点棋盘落子 · 五连获胜 · 当前 困难 AI"_s;
         QTest::newRow("level below range") << true << true << -2 << u"人机对战"_s << u"你执黑先行"_s
                                            << u"点棋盘落子 · 五连获胜 · 当前 简单 AI"_s;
+        QTest::newRow("lowest level there is")
+            << true << true << std::numeric_limits<int>::min() << u"人机对战"_s << u"你执黑先行"_s
+            << u"点棋盘落子 · 五连获胜 · 当前 简单 AI"_s;
         QTest::newRow("level above range") << true << true << 9 << u"人机对战"_s << u"你执黑先行"_s
                                            << u"点棋盘落子 · 五连获胜 · 当前 超凡 AI"_s;
     }
@@ -122,7 +128,8 @@ private slots:
         QVERIFY(page->computerThinking());
         QCOMPARE(page->status()->text(), u"电脑执黑，思考中…"_s);
         QVERIFY(stones.wait(kGenerous));
-        QVERIFY2(clock.elapsed() >= GomokuGamePage::kOpeningDelayMs - 5, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= GomokuGamePage::kOpeningDelayMs - 5,
+            qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(stones.size(), 1);
         QCOMPARE(stones.first().at(0).toInt(), 16); // levels 2-4 open at (1, 1)
         QCOMPARE(stones.first().at(1).toInt(), 1);

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <cstdlib>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,24 +74,34 @@ std::vector<WinCase> winCases()
 {
     const Board empty {};
     std::vector<WinCase> cases {
-        { "FiveAtTopLeftPlacedInTheMiddle", withRun(empty, 0, 0, 1, 0, 5, 1), 2, 1, { 0, 1, 2, 3, 4 } },
-        { "SixInARowReturnsAllSix", withRun(empty, 3, 7, 1, 0, 6, 2), at(5, 7), 2, run(3, 7, 1, 0, 6) },
+        { "FiveAtTopLeftPlacedInTheMiddle", withRun(empty, 0, 0, 1, 0, 5, 1), 2, 1,
+            { 0, 1, 2, 3, 4 } },
+        { "SixInARowReturnsAllSix", withRun(empty, 3, 7, 1, 0, 6, 2), at(5, 7), 2,
+            run(3, 7, 1, 0, 6) },
         { "FourInARowIsNothing", withRun(empty, 3, 7, 1, 0, 4, 1), at(4, 7), 1, {} },
         { "OtherColourDoesNotCount", withRun(empty, 3, 7, 1, 0, 5, 1), at(4, 7), 2, {} },
-        { "TopEdgeRowEndingInCorner", withRun(empty, 10, 0, 1, 0, 5, 1), at(14, 0), 1, run(10, 0, 1, 0, 5) },
+        { "TopEdgeRowEndingInCorner", withRun(empty, 10, 0, 1, 0, 5, 1), at(14, 0), 1,
+            run(10, 0, 1, 0, 5) },
         { "RightEdgeColumn", withRun(empty, 14, 6, 0, 1, 5, 2), at(14, 8), 2, run(14, 6, 0, 1, 5) },
         { "BottomEdgeRow", withRun(empty, 0, 14, 1, 0, 5, 1), at(0, 14), 1, run(0, 14, 1, 0, 5) },
         { "NoWrapFromRowEndToNextRowStart",
-            boardWith({ { 12, 0, 1 }, { 13, 0, 1 }, { 14, 0, 1 }, { 0, 1, 1 }, { 1, 1, 1 } }), at(14, 0), 1, {} },
+            boardWith({ { 12, 0, 1 }, { 13, 0, 1 }, { 14, 0, 1 }, { 0, 1, 1 }, { 1, 1, 1 } }),
+            at(14, 0), 1, {} },
         { "NoWrapBackwardsEither",
-            boardWith({ { 12, 3, 1 }, { 13, 3, 1 }, { 14, 3, 1 }, { 0, 4, 1 }, { 1, 4, 1 } }), at(0, 4), 1, {} },
+            boardWith({ { 12, 3, 1 }, { 13, 3, 1 }, { 14, 3, 1 }, { 0, 4, 1 }, { 1, 4, 1 } }),
+            at(0, 4), 1, {} },
         { "DiagonalDownRight", withRun(empty, 2, 3, 1, 1, 5, 1), at(4, 5), 1, run(2, 3, 1, 1, 5) },
-        { "DiagonalUpRightIntoCorner", withRun(empty, 10, 4, 1, -1, 5, 2), at(14, 0), 2, run(10, 4, 1, -1, 5) },
+        { "DiagonalUpRightIntoCorner", withRun(empty, 10, 4, 1, -1, 5, 2), at(14, 0), 2,
+            run(10, 4, 1, -1, 5) },
         { "DiagonalNeverWrapsAtRightEdge",
-            boardWith({ { 12, 0, 1 }, { 13, 1, 1 }, { 14, 2, 1 }, { 0, 4, 1 }, { 1, 5, 1 } }), at(14, 2), 1, {} },
+            boardWith({ { 12, 0, 1 }, { 13, 1, 1 }, { 14, 2, 1 }, { 0, 4, 1 }, { 1, 5, 1 } }),
+            at(14, 2), 1, {} },
         { "BrokenByOpponentStone",
-            boardWith({ { 3, 7, 1 }, { 4, 7, 1 }, { 5, 7, 2 }, { 6, 7, 1 }, { 7, 7, 1 }, { 8, 7, 1 } }), at(4, 7), 1, {} },
-        { "PointItselfIsNeverRead", withRun(empty, 3, 7, 1, 0, 4, 1), at(7, 7), 1, run(3, 7, 1, 0, 5) },
+            boardWith(
+                { { 3, 7, 1 }, { 4, 7, 1 }, { 5, 7, 2 }, { 6, 7, 1 }, { 7, 7, 1 }, { 8, 7, 1 } }),
+            at(4, 7), 1, {} },
+        { "PointItselfIsNeverRead", withRun(empty, 3, 7, 1, 0, 4, 1), at(7, 7), 1,
+            run(3, 7, 1, 0, 5) },
         { "OffBoardIndexIsNoLine", withRun(empty, 0, 0, 1, 0, 5, 1), 225, 1, {} },
         { "NegativeIndexIsNoLine", withRun(empty, 0, 0, 1, 0, 5, 1), -1, 1, {} },
         { "ColourZeroOnEmptyBoardIsNoLine", empty, at(7, 7), 0, {} },
@@ -142,20 +153,22 @@ std::vector<ScoreCase> scoreCases()
         { "OpenTwo", withRun(empty, 6, 7, 1, 0, 1, 1), at(7, 7), 1, 1'200 + kQuiet },
         { "OpenThree", withRun(empty, 5, 7, 1, 0, 2, 1), at(7, 7), 1, 30'000 + kQuiet },
         { "OpenFour", withRun(empty, 4, 7, 1, 0, 3, 1), at(7, 7), 1, 1'000'000 + kQuiet },
-        { "FourClosedByOpponent", withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 3, 7, 1, 0, 1, 2), at(7, 7), 1,
-            120'000 + kQuiet },
+        { "FourClosedByOpponent", withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 3, 7, 1, 0, 1, 2),
+            at(7, 7), 1, 120'000 + kQuiet },
         { "FourClosedByEdge", withRun(empty, 0, 7, 1, 0, 3, 1), at(3, 7), 1, 120'000 + kQuiet },
         { "FourClosedBothEnds",
-            withRun(withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 3, 7, 1, 0, 1, 2), 8, 7, 1, 0, 1, 2), at(7, 7), 1,
-            kQuiet },
-        { "ClosedThree", withRun(withRun(empty, 5, 7, 1, 0, 2, 2), 4, 7, 1, 0, 1, 1), at(7, 7), 2, 4'000 + kQuiet },
+            withRun(withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 3, 7, 1, 0, 1, 2), 8, 7, 1, 0, 1, 2),
+            at(7, 7), 1, kQuiet },
+        { "ClosedThree", withRun(withRun(empty, 5, 7, 1, 0, 2, 2), 4, 7, 1, 0, 1, 1), at(7, 7), 2,
+            4'000 + kQuiet },
         { "FiveBothEndsClosed",
-            withRun(withRun(withRun(empty, 3, 7, 1, 0, 4, 1), 2, 7, 1, 0, 1, 2), 8, 7, 1, 0, 1, 2), at(7, 7), 1,
+            withRun(withRun(withRun(empty, 3, 7, 1, 0, 4, 1), 2, 7, 1, 0, 1, 2), 8, 7, 1, 0, 1, 2),
+            at(7, 7), 1, 10'000'000 + kQuiet },
+        { "OverlineScoresAsFive", withRun(empty, 2, 7, 1, 0, 5, 1), at(7, 7), 1,
             10'000'000 + kQuiet },
-        { "OverlineScoresAsFive", withRun(empty, 2, 7, 1, 0, 5, 1), at(7, 7), 1, 10'000'000 + kQuiet },
         { "VerticalOpenFour", withRun(empty, 7, 4, 0, 1, 3, 2), at(7, 7), 2, 1'000'000 + kQuiet },
-        { "PointItselfIsNeverRead", withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 7, 7, 1, 0, 1, 2), at(7, 7), 1,
-            1'000'000 + kQuiet },
+        { "PointItselfIsNeverRead", withRun(withRun(empty, 4, 7, 1, 0, 3, 1), 7, 7, 1, 0, 1, 2),
+            at(7, 7), 1, 1'000'000 + kQuiet },
         { "OffBoardIndexScoresNothing", empty, -5, 1, 0 },
     };
 }
@@ -247,6 +260,8 @@ std::vector<PickCase> pickCases()
         { "FullBoard", fullBoardWithoutFive(), 1, 2, -1 },
         { "FullBoardLevel1", fullBoardWithoutFive(), 2, 1, -1 },
         { "LastHole", oneHole, 1, 3, at(9, 9) },
+        { "NoSuchColour", empty, 0, 2, -1 },
+        { "HugeColour", empty, std::numeric_limits<int>::min(), 2, -1 },
         { "WinBeforeBlockBlack", bothFours, 1, 2, at(4, 3) },
         { "WinBeforeBlockWhite", bothFours, 2, 2, at(4, 11) },
         { "WinBeforeBlockEvenAtLevel1", bothFours, 2, 1, at(4, 11) },
@@ -304,7 +319,8 @@ TEST(PickNearStones, NeverFartherThanTwoFromEveryStone)
                 continue;
             bool near = false;
             for (int i = 0; i < GomokuAI::kCells && !near; ++i) {
-                near = board[i] != 0 && std::abs(i % 15 - p % 15) <= 2 && std::abs(i / 15 - p / 15) <= 2;
+                near = board[i] != 0 && std::abs(i % 15 - p % 15) <= 2
+                    && std::abs(i / 15 - p / 15) <= 2;
             }
             EXPECT_TRUE(near) << "game " << game << " picked " << p;
         }

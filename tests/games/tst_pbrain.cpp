@@ -42,7 +42,8 @@ TEST_P(PbrainProtocol, AnswersEachLine)
     for (const Exchange& e : GetParam().script) {
         const std::string got = answer(engine, e.in);
         if (!e.out.empty() && e.out.back() == '*')
-            EXPECT_EQ(got.substr(0, e.out.size() - 1), e.out.substr(0, e.out.size() - 1)) << "line " << line << ": " << e.in;
+            EXPECT_EQ(got.substr(0, e.out.size() - 1), e.out.substr(0, e.out.size() - 1))
+                << "line " << line << ": " << e.in;
         else
             EXPECT_EQ(got, e.out) << "line " << line << ": " << e.in;
         ++line;
@@ -55,41 +56,50 @@ std::vector<ProtocolCase> protocolCases()
     return {
         { "StartAndOpen", { { "START 15", "OK" }, { "BEGIN", "1,1" } } },
         { "OtherSizesRefused",
-            { { "START 20", "ERROR *" }, { "START", "ERROR *" }, { "START 15x", "ERROR *" }, { "BEGIN", "ERROR *" },
-                { "START 15", "OK" } } },
+            { { "START 20", "ERROR *" }, { "START", "ERROR *" }, { "START 15x", "ERROR *" },
+                { "BEGIN", "ERROR *" }, { "START 15", "OK" } } },
         { "CommandsBeforeStartRefused",
-            { { "TURN 7,7", "ERROR *" }, { "BEGIN", "ERROR *" }, { "BOARD", "ERROR *" }, { "RESTART", "ERROR *" } } },
+            { { "TURN 7,7", "ERROR *" }, { "BEGIN", "ERROR *" }, { "BOARD", "ERROR *" },
+                { "RESTART", "ERROR *" } } },
         { "TurnAnswersNearTheStone", { { "START 15", "OK" }, { "TURN 7,7", "6,6" } } },
         { "MalformedTurnsKeepTheGame",
-            { { "START 15", "OK" }, { "TURN 7", "ERROR *" }, { "TURN 15,0", "ERROR *" }, { "TURN -1,3", "ERROR *" },
-                { "TURN a,b", "ERROR *" }, { "TURN 1,2,3", "ERROR *" }, { "TURN 99999999999999999999,1", "ERROR *" },
-                { "TURN 7,7", "6,6" }, { "TURN 7,7", "ERROR *" }, { "TURN 6,6", "ERROR *" } } },
+            { { "START 15", "OK" }, { "TURN 7", "ERROR *" }, { "TURN 15,0", "ERROR *" },
+                { "TURN -1,3", "ERROR *" }, { "TURN a,b", "ERROR *" }, { "TURN 1,2,3", "ERROR *" },
+                { "TURN 99999999999999999999,1", "ERROR *" }, { "TURN 7,7", "6,6" },
+                { "TURN 7,7", "ERROR *" }, { "TURN 6,6", "ERROR *" } } },
         { "WindowsLineEndingsAndCase", { { "start 15\r", "OK" }, { "turn 7,7\r", "6,6" } } },
         { "InfoIsSilent",
-            { { "INFO timeout_turn 5000", "<none>" }, { "INFO level 4", "<none>" }, { "INFO", "<none>" },
-                { "INFO level 0", "ERROR *" }, { "INFO level 5", "ERROR *" }, { "INFO level x", "ERROR *" },
-                { "INFO level", "ERROR *" } } },
-        { "About", { { "ABOUT", R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")" } } },
+            { { "INFO timeout_turn 5000", "<none>" }, { "INFO level 4", "<none>" },
+                { "INFO", "<none>" }, { "INFO level 0", "ERROR *" }, { "INFO level 5", "ERROR *" },
+                { "INFO level x", "ERROR *" }, { "INFO level", "ERROR *" } } },
+        { "About",
+            { { "ABOUT",
+                R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")" } } },
         { "UnknownCommand", { { "SWAP2BOARD", "UNKNOWN *" }, { "", "<none>" } } },
         // Own stones are 1: with four of its own in a row the engine completes five.
         { "BoardThenWin",
-            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7,1", "<none>" }, { "4,7,1", "<none>" },
-                { "5,7,1", "<none>" }, { "6,7,1", "<none>" }, { "0,0,2", "<none>" }, { "1,0,2", "<none>" },
-                { "2,0,2", "<none>" }, { "DONE", "2,7" } } },
+            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7,1", "<none>" },
+                { "4,7,1", "<none>" }, { "5,7,1", "<none>" }, { "6,7,1", "<none>" },
+                { "0,0,2", "<none>" }, { "1,0,2", "<none>" }, { "2,0,2", "<none>" },
+                { "DONE", "2,7" } } },
         // Opponent stones are 2: four of them get blocked at the lower end.
         { "BoardThenBlock",
-            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7,2", "<none>" }, { "4,7,2", "<none>" },
-                { "5,7,2", "<none>" }, { "6,7,2", "<none>" }, { "0,0,1", "<none>" }, { "DONE", "2,7" } } },
+            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7,2", "<none>" },
+                { "4,7,2", "<none>" }, { "5,7,2", "<none>" }, { "6,7,2", "<none>" },
+                { "0,0,1", "<none>" }, { "DONE", "2,7" } } },
         { "BadBoardLinesKeepReading",
-            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7", "ERROR *" }, { "3,7,3", "ERROR *" },
-                { "15,7,1", "ERROR *" }, { "TURN 3,4", "ERROR *" }, { "7,7,2", "<none>" }, { "7,7,1", "ERROR *" },
-                { "DONE", "6,6" } } },
+            { { "START 15", "OK" }, { "BOARD", "<none>" }, { "3,7", "ERROR *" },
+                { "3,7,3", "ERROR *" }, { "15,7,1", "ERROR *" }, { "TURN 3,4", "ERROR *" },
+                { "7,7,2", "<none>" }, { "7,7,1", "ERROR *" }, { "DONE", "6,6" } } },
         { "BoardReplacesThePosition",
-            { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "BOARD", "<none>" }, { "DONE", "1,1" } } },
-        { "RestartClears", { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "RESTART", "OK" }, { "BEGIN", "1,1" } } },
+            { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "BOARD", "<none>" },
+                { "DONE", "1,1" } } },
+        { "RestartClears",
+            { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "RESTART", "OK" },
+                { "BEGIN", "1,1" } } },
         { "Takeback",
-            { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "TAKEBACK 6,6", "OK" }, { "TAKEBACK 6,6", "ERROR *" },
-                { "TAKEBACK 7,7", "OK" }, { "BEGIN", "1,1" } } },
+            { { "START 15", "OK" }, { "TURN 7,7", "6,6" }, { "TAKEBACK 6,6", "OK" },
+                { "TAKEBACK 6,6", "ERROR *" }, { "TAKEBACK 7,7", "OK" }, { "BEGIN", "1,1" } } },
     };
 }
 
@@ -116,7 +126,9 @@ TEST(PbrainLevels, FullBoardIsAnError)
     for (int y = 0; y < 15; ++y) {
         for (int x = 0; x < 15; ++x) {
             const int who = (x + 2 * y) % 4 < 2 ? 1 : 2;
-            ASSERT_EQ(answer(engine, std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(who)), "<none>");
+            ASSERT_EQ(answer(engine,
+                          std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(who)),
+                "<none>");
         }
     }
     EXPECT_EQ(answer(engine, "DONE").rfind("ERROR", 0), 0u);
@@ -141,7 +153,8 @@ TEST(PbrainLevels, SelfPlayKeepsBothBoardsInStep)
         for (int ply = 0; ply < 225; ++ply) {
             const auto comma = move.find(',');
             ASSERT_NE(comma, std::string::npos) << move;
-            const int index = std::stoi(move.substr(comma + 1)) * 15 + std::stoi(move.substr(0, comma));
+            const int index
+                = std::stoi(move.substr(comma + 1)) * 15 + std::stoi(move.substr(0, comma));
             ASSERT_EQ(shared[index], 0);
             shared[index] = color;
             if (GomokuAI::winLine(shared, index, color) || ply == 224)
