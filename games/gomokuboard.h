@@ -15,6 +15,7 @@ class GomokuBoard : public QWidget {
 public:
     explicit GomokuBoard(QWidget* parent = nullptr);
 
+    // The owner sets the snapshot; each setter schedules a repaint.
     // The board, encoded as in GomokuAI (0 empty, 1 black, 2 white; index = y * 15 + x).
     const GomokuAI::Board& cells() const { return m_cells; }
     void setCells(const GomokuAI::Board& cells);
