@@ -5,7 +5,9 @@
 #include "networkrequest.h"
 #include "testserver.h"
 
+#include <QDir>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -361,6 +363,12 @@ void RequestTest::tlsFailure()
     QVERIFY(!seen->result);
     QVERIFY2(seen->error && seen->error->startsWith(u"网络错误：SSL handshake failed"_s),
         qPrintable(seen->error.value_or(QString())));
+
+    // OpenSSL frees its per-thread state only when the transfer thread has really ended;
+    // retire that thread now rather than racing the process exit.
+    const qsizetype threads = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    delete QCoreApplication::instance()->findChild<QNetworkAccessManager*>();
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < threads, 10000);
 }
 
 QTEST_GUILESS_MAIN(RequestTest)
