@@ -15,6 +15,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
 void ElidedLabel::setMaxLines(int lines)
 {
     m_maxLines = qMax(0, lines);
+    m_cachedWidth = -1;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maxLines != 1);
     setSizePolicy(policy);
@@ -96,12 +97,24 @@ bool ElidedLabel::hasHeightForWidth() const
     return m_maxLines != 1;
 }
 
+const QStringList& ElidedLabel::cachedLines(int width, bool* elided) const
+{
+    if (width != m_cachedWidth || text() != m_cachedText || font() != m_cachedFont) {
+        m_cachedLines = visibleLines(width, &m_cachedElided);
+        m_cachedWidth = width;
+        m_cachedText = text();
+        m_cachedFont = font();
+    }
+    *elided = m_cachedElided;
+    return m_cachedLines;
+}
+
 int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     bool elided = false;
-    const int lines = qMax<qsizetype>(1,
-        visibleLines(width - margins.left() - margins.right(), &elided).size());
+    const qsizetype lines = qMax<qsizetype>(1,
+        cachedLines(width - margins.left() - margins.right(), &elided).size());
     return int(lines) * QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom();
 }
 
@@ -112,7 +125,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const QFontMetrics metrics(font());
-    const QStringList lines = visibleLines(area.width(), &m_elided);
+    const QStringList lines = cachedLines(area.width(), &m_elided);
     const int total = int(lines.size()) * metrics.lineSpacing();
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)

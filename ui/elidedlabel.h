@@ -26,7 +26,16 @@ protected:
 
 private:
     QStringList visibleLines(int width, bool* elided) const;
+    // visibleLines() for the current text and font, remembered per width.
+    const QStringList& cachedLines(int width, bool* elided) const;
 
     int m_maxLines = 1;
     bool m_elided = false;
+    // Layouts ask for the same height many times per pass and every repaint needs the
+    // lines again; shaping (colour emoji above all) is the expensive part.
+    mutable int m_cachedWidth = -1;
+    mutable QString m_cachedText;
+    mutable QFont m_cachedFont;
+    mutable QStringList m_cachedLines;
+    mutable bool m_cachedElided = false;
 };

@@ -5,6 +5,7 @@
 #include "viewtag.h"
 
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace Theme {
@@ -35,9 +36,16 @@ QWidget* installBackground(QWidget* view)
 {
     if (!view)
         return nullptr;
-    QPixmap picture(QStringLiteral(":/bg_home"));
-    if (picture.isNull())
-        picture.load(QStringLiteral(":/bg_home.jpg"));
+    // Decoded once and shared by every screen (pixmaps share their data).
+    QPixmap picture;
+    const QString key = QStringLiteral("kl-bg_home");
+    if (!QPixmapCache::find(key, &picture)) {
+        picture.load(QStringLiteral(":/bg_home"));
+        if (picture.isNull())
+            picture.load(QStringLiteral(":/bg_home.jpg"));
+        if (!picture.isNull())
+            QPixmapCache::insert(key, picture);
+    }
     auto* container = new BackgroundView(picture, view);
     container->setGeometry(view->rect());
     container->layoutSubviews();
