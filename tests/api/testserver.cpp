@@ -109,6 +109,8 @@ void TestServer::answer(QTcpSocket* socket, const CannedReply& reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
     head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.extraHeaders)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (reply.trickleMs <= 0) {
         socket->write(head + reply.body);

@@ -33,6 +33,7 @@ struct CannedReply {
     int delayMs = 0; // before the answer starts
     bool silent = false; // accept the request, never answer
     int trickleMs = 0; // send the body one byte at a time, this far apart
+    QList<QPair<QByteArray, QByteArray>> extraHeaders = {};
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 that records every request and answers with a

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void invalidAddressFailsAtOnce_data();
     void invalidAddressFailsAtOnce();
     void completionsArriveOnceInAnswerOrder();
+    void redirectsStayOnTheBackend();
     void refusedConnection();
     void idleTimeoutReportsATimeout();
     void tricklingAnswerIsNotIdle();
@@ -279,6 +280,31 @@ void RequestTest::completionsArriveOnceInAnswerOrder()
     QCOMPARE(slow->calls, 1);
     QCOMPARE(fast->calls, 1);
     QVERIFY(slow->onMainThread && fast->onMainThread && last->onMainThread);
+}
+
+void RequestTest::redirectsStayOnTheBackend()
+{
+    TestServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    m_server->setHandler([&elsewhere](const RecordedRequest& sent) {
+        if (sent.target == "/api/moved")
+            return CannedReply { 302, "", "text/plain", 0, false, 0, { { "Location", "/api/here" } } };
+        if (sent.target == "/api/away")
+            return CannedReply { 302, "", "text/plain", 0, false, 0, { { "Location", (elsewhere.base() + u"/api/here"_s).toUtf8() } } };
+        return CannedReply { 200, R"({"at":"backend"})" };
+    });
+    AuthStore::setToken(u"secret"_s);
+
+    const auto same = send(u"GET"_s, u"/api/moved"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(same->calls, 1, 10000);
+    QCOMPARE(Api::string(same->result, u"at"_s), u"backend"_s);
+
+    // Another origin would receive the bearer token: the request fails instead.
+    const auto away = send(u"GET"_s, u"/api/away"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(away->calls, 1, 10000);
+    QVERIFY(!away->result);
+    QVERIFY(away->error && away->error->startsWith(u"网络错误："_s));
+    QVERIFY(elsewhere.requests().isEmpty());
 }
 
 void RequestTest::refusedConnection()
