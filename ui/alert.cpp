@@ -37,7 +37,8 @@ protected:
 
 Alert::Alert(const QString& title, const QString& message)
     : m_card(new AlertCard(this))
-    , m_title(makeLabel(title, Theme::ink(), systemFont(17, QFont::DemiBold), m_card, Qt::AlignCenter))
+    , m_title(
+          makeLabel(title, Theme::ink(), systemFont(17, QFont::DemiBold), m_card, Qt::AlignCenter))
     , m_message(makeLabel(message, Theme::muted(), systemFont(13), m_card, Qt::AlignCenter))
 {
     setObjectName(QStringLiteral("kl-alert"));
@@ -138,15 +139,9 @@ void Alert::present(QWidget* over)
     setFocus(Qt::OtherFocusReason);
 }
 
-QString Alert::title() const
-{
-    return m_title->text();
-}
+QString Alert::title() const { return m_title->text(); }
 
-QString Alert::message() const
-{
-    return m_message->text();
-}
+QString Alert::message() const { return m_message->text(); }
 
 QAbstractButton* Alert::button(const QString& text) const
 {

@@ -26,8 +26,8 @@ public:
     ~Alert() override;
 
     // Adds a button; call before present(). Returns the button (findable by its text too).
-    QAbstractButton* addAction(const QString& text, Style style,
-        std::function<void()> handler = {});
+    QAbstractButton* addAction(
+        const QString& text, Style style, std::function<void()> handler = {});
     // Shows the alert over the top-level window of `over`, which takes ownership.
     void present(QWidget* over);
 

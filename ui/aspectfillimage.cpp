@@ -10,10 +10,7 @@ AspectFillImage::AspectFillImage(const QPixmap& picture, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void AspectFillImage::resizeEvent(QResizeEvent*)
-{
-    m_scaled = QPixmap();
-}
+void AspectFillImage::resizeEvent(QResizeEvent*) { m_scaled = QPixmap(); }
 
 void AspectFillImage::paintEvent(QPaintEvent*)
 {
@@ -21,8 +18,10 @@ void AspectFillImage::paintEvent(QPaintEvent*)
         return;
     const qreal dpr = devicePixelRatioF();
     const QSize target = (QSizeF(size()) * dpr).toSize();
-    if (m_scaled.isNull() || m_scaled.size() != m_picture.size().scaled(target, Qt::KeepAspectRatioByExpanding)) {
-        m_scaled = m_picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    if (m_scaled.isNull()
+        || m_scaled.size() != m_picture.size().scaled(target, Qt::KeepAspectRatioByExpanding)) {
+        m_scaled
+            = m_picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     }
     QPainter painter(this);
     const QPointF offset((target.width() - m_scaled.width()) / 2.0 / dpr,

@@ -24,7 +24,4 @@ void BackgroundView::layoutSubviews()
     m_veil->setGeometry(rect());
 }
 
-void BackgroundView::resizeEvent(QResizeEvent*)
-{
-    layoutSubviews();
-}
+void BackgroundView::resizeEvent(QResizeEvent*) { layoutSubviews(); }

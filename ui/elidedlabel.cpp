@@ -36,8 +36,8 @@ QStringList ElidedLabel::visibleLines(int width, bool* elided) const
     for (const QString& paragraph : paragraphs) {
         QTextLayout layout(paragraph, font());
         QTextOption option;
-        option.setWrapMode(m_maxLines == 1 ? QTextOption::NoWrap
-                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(
+            m_maxLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -92,10 +92,7 @@ QSize ElidedLabel::minimumSizeHint() const
     return { 0, QFontMetrics(font()).height() + margins.top() + margins.bottom() };
 }
 
-bool ElidedLabel::hasHeightForWidth() const
-{
-    return m_maxLines != 1;
-}
+bool ElidedLabel::hasHeightForWidth() const { return m_maxLines != 1; }
 
 const QStringList& ElidedLabel::cachedLines(int width, bool* elided) const
 {
@@ -113,8 +110,8 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     bool elided = false;
-    const qsizetype lines = qMax<qsizetype>(1,
-        cachedLines(width - margins.left() - margins.right(), &elided).size());
+    const qsizetype lines
+        = qMax<qsizetype>(1, cachedLines(width - margins.left() - margins.right(), &elided).size());
     return int(lines) * QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom();
 }
 

@@ -18,8 +18,8 @@ void GradientVeil::paintEvent(QPaintEvent*)
     if (!painter.isActive())
         return;
     const QRectF bounds = rect();
-    QLinearGradient gradient(QPointF(bounds.center().x(), bounds.top()),
-        QPointF(bounds.center().x(), bounds.bottom()));
+    QLinearGradient gradient(
+        QPointF(bounds.center().x(), bounds.top()), QPointF(bounds.center().x(), bounds.bottom()));
     gradient.setSpread(QGradient::PadSpread);
     gradient.setColorAt(0.0, QColor::fromRgbF(0.03f, 0.035f, 0.05f, 0.62f));
     gradient.setColorAt(0.55, QColor::fromRgbF(0.02f, 0.025f, 0.04f, 0.82f));

@@ -54,10 +54,7 @@ QSize KlButton::sizeHint() const
     return { metrics.horizontalAdvance(text()) + 24, metrics.height() + 16 };
 }
 
-QSize KlButton::minimumSizeHint() const
-{
-    return { 0, QFontMetrics(font()).height() };
-}
+QSize KlButton::minimumSizeHint() const { return { 0, QFontMetrics(font()).height() }; }
 
 QPainterPath KlButton::shape() const
 {

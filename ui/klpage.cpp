@@ -22,8 +22,7 @@ namespace {
 constexpr int kKeyMaxKeptWidth = 140;
 }
 
-KlPage::KlPage(const QString& title, const QString& subtitle, const QString& icon,
-    QWidget* parent)
+KlPage::KlPage(const QString& title, const QString& subtitle, const QString& icon, QWidget* parent)
     : Screen(parent)
     , m_header(new PageHeader(title, subtitle, true, icon, this))
     , m_scroll(new QScrollArea(this))

@@ -29,8 +29,9 @@ class SoftButton;
 // Actions. A button or link-row action is one of the page's own member functions, taking
 // nothing or the tapped widget:
 //     primaryButton(u"发布留言"_s, &BoardPage::tapPost);            // void tapPost()
-//     softButton(u"刷新"_s, &BoardPage::tapRefresh);                 // void tapRefresh(QAbstractButton*)
-//     linkRow(u"标题"_s, u"说明"_s, &ToolsPage::tapOpen);            // void tapOpen() or (QWidget*)
+//     softButton(u"刷新"_s, &BoardPage::tapRefresh);                 // void
+//     tapRefresh(QAbstractButton*) linkRow(u"标题"_s, u"说明"_s, &ToolsPage::tapOpen); // void
+//     tapOpen() or (QWidget*)
 // or any callable, which is connected with the page as its context object. Either way the
 // page is the receiver, so once it is destroyed no action runs.
 class KlPage : public Screen {
@@ -90,8 +91,7 @@ public:
         return addSoftButton(title, buttonAction(action));
     }
     template <class Page, class... Arg>
-    GlassCard* linkRow(const QString& title, const QString& subtitle,
-        void (Page::*action)(Arg...))
+    GlassCard* linkRow(const QString& title, const QString& subtitle, void (Page::*action)(Arg...))
     {
         static_assert(std::is_base_of_v<KlPage, Page>, "the action must be the page's own");
         GlassCard* card = makeLinkCard(title, subtitle);
@@ -106,8 +106,7 @@ protected:
 private:
     using ButtonAction = std::function<void(QAbstractButton*)>;
 
-    template <class Page, class... Arg>
-    ButtonAction buttonAction(void (Page::*action)(Arg...))
+    template <class Page, class... Arg> ButtonAction buttonAction(void (Page::*action)(Arg...))
     {
         static_assert(std::is_base_of_v<KlPage, Page>, "the action must be the page's own");
         static_assert(sizeof...(Arg) == 0 || std::is_same_v<void(Arg...), void(QAbstractButton*)>,

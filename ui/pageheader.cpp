@@ -13,7 +13,8 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, bool showB
     : QWidget(parent)
     , m_backButton(new KlButton(QStringLiteral("← 返回"), this))
     , m_iconLabel(makeLabel(icon, Theme::ink(), systemFont(24), this, Qt::AlignCenter))
-    , m_titleLabel(makeLabel(title, Theme::ink(), systemFont(21, QFont::Bold), this, Qt::AlignCenter))
+    , m_titleLabel(
+          makeLabel(title, Theme::ink(), systemFont(21, QFont::Bold), this, Qt::AlignCenter))
     , m_subtitleLabel(makeLabel(subtitle, Theme::muted(), systemFont(12), this, Qt::AlignCenter))
 {
     m_backButton->setObjectName(QStringLiteral("kl-back"));
@@ -41,7 +42,4 @@ void PageHeader::layoutSubviews()
     m_subtitleLabel->setGeometry(90, 52, strip, 18);
 }
 
-void PageHeader::resizeEvent(QResizeEvent*)
-{
-    layoutSubviews();
-}
+void PageHeader::resizeEvent(QResizeEvent*) { layoutSubviews(); }

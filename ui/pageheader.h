@@ -13,8 +13,8 @@ class QLabel;
 class PageHeader : public QWidget {
     Q_OBJECT
 public:
-    PageHeader(const QString& title, const QString& subtitle, bool showBack,
-        const QString& icon, QWidget* parent = nullptr);
+    PageHeader(const QString& title, const QString& subtitle, bool showBack, const QString& icon,
+        QWidget* parent = nullptr);
 
     KlButton* backButton() const { return m_backButton; }
     QLabel* iconLabel() const { return m_iconLabel; }

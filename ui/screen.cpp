@@ -50,10 +50,7 @@ void Screen::setSafeAreaInsets(const QMargins& insets)
     setNeedsLayout();
 }
 
-NavigationStack* Screen::navigationStack() const
-{
-    return m_stack;
-}
+NavigationStack* Screen::navigationStack() const { return m_stack; }
 
 void Screen::runLayoutPass()
 {

@@ -19,10 +19,7 @@ void TapTarget::attachTo(QWidget* view)
         view->installEventFilter(this);
 }
 
-QWidget* TapTarget::view() const
-{
-    return qobject_cast<QWidget*>(parent());
-}
+QWidget* TapTarget::view() const { return qobject_cast<QWidget*>(parent()); }
 
 void TapTarget::fire(QWidget* view)
 {

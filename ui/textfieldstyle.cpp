@@ -23,10 +23,11 @@ void styleTextField(QLineEdit* field, const QString& placeholder, qreal fontSize
         return;
     // QLineEdit draws its text 2 px inside its content rect, so 1 (border) + 11 (padding)
     // + 2 puts the first character 14 points from the left edge.
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 16px; padding: 0px 11px 0px 11px; }")
-                             .arg(rgba(QColor::fromRgbF(0, 0, 0, 0.3f)), rgba(Theme::ink()),
-                                 rgba(Theme::strokeSoft())));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 16px; padding: 0px 11px 0px 11px; }")
+            .arg(rgba(QColor::fromRgbF(0, 0, 0, 0.3f)), rgba(Theme::ink()),
+                rgba(Theme::strokeSoft())));
     field->setFont(systemFont(fontSize));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, Theme::faint());

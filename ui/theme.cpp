@@ -10,11 +10,11 @@
 
 namespace Theme {
 // Function-local statics: made on first use, once, safely under concurrent first use.
-#define KL_COLOUR(name, r, g, b, a)                                \
-    const QColor& name()                                           \
-    {                                                              \
-        static const QColor colour = QColor::fromRgbF(r, g, b, a); \
-        return colour;                                             \
+#define KL_COLOUR(name, r, g, b, a)                                                                \
+    const QColor& name()                                                                           \
+    {                                                                                              \
+        static const QColor colour = QColor::fromRgbF(r, g, b, a);                                 \
+        return colour;                                                                             \
     }
 
 KL_COLOUR(card, 1.f, 1.f, 1.f, 0.085f)

@@ -14,10 +14,7 @@ void setViewTag(QWidget* view, int tag)
         view->setProperty(kTagProperty, tag);
 }
 
-int viewTag(const QWidget* view)
-{
-    return view ? view->property(kTagProperty).toInt() : 0;
-}
+int viewTag(const QWidget* view) { return view ? view->property(kTagProperty).toInt() : 0; }
 
 QWidget* viewWithTag(QWidget* root, int tag)
 {

@@ -34,7 +34,8 @@ void buildAndLayOutInfoPage(benchmark::State& state)
     // range(1): whether every paragraph holds a colour emoji (their glyphs are PNGs).
     const QStringList text = lines(int(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        InfoPage page(QStringLiteral("新手教程"), QStringLiteral("📚"), QStringLiteral("三分钟上手"), text);
+        InfoPage page(
+            QStringLiteral("新手教程"), QStringLiteral("📚"), QStringLiteral("三分钟上手"), text);
         page.resize(390, 844);
         page.layoutIfNeeded();
         page.stack()->layout()->activate();
@@ -50,8 +51,8 @@ BENCHMARK(buildAndLayOutInfoPage)
 void paintFullScreen(benchmark::State& state)
 {
     MainWindow window;
-    window.navigationStack()->push(
-        new InfoPage(QStringLiteral("新手教程"), QStringLiteral("📚"), QStringLiteral("三分钟上手"), lines(30)),
+    window.navigationStack()->push(new InfoPage(QStringLiteral("新手教程"), QStringLiteral("📚"),
+                                       QStringLiteral("三分钟上手"), lines(30)),
         false);
     window.show();
     QApplication::processEvents(); // benchmark set-up only: let the first layout settle

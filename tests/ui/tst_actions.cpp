@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Actions reach the page that owns them, with the right argument, and never a destroyed
 // page: buttons, link rows, TapTarget and delayed tasks.
+#include "accentbutton.h"
 #include "glasscard.h"
 #include "klpage.h"
 #include "runafter.h"
 #include "softbutton.h"
-#include "accentbutton.h"
 #include "taptarget.h"
 #include "uitestsupport.h"
 
@@ -69,7 +69,8 @@ private slots:
         AccentButton* primary = page.primaryButton(QStringLiteral("主"), &ActionPage::tapPlain);
         SoftButton* soft = page.softButton(QStringLiteral("次"), &ActionPage::tapWithButton);
         int lambdaCalls = 0;
-        SoftButton* callable = page.softButton(QStringLiteral("闭包"), [&lambdaCalls] { ++lambdaCalls; });
+        SoftButton* callable
+            = page.softButton(QStringLiteral("闭包"), [&lambdaCalls] { ++lambdaCalls; });
         show(&page);
         QTest::mouseClick(primary, Qt::LeftButton);
         QTest::mouseClick(soft, Qt::LeftButton);
@@ -87,8 +88,10 @@ private slots:
     {
         Calls calls;
         ActionPage page(&calls);
-        GlassCard* plain = page.linkRow(QStringLiteral("链接"), QStringLiteral("说明"), &ActionPage::tapPlain);
-        GlassCard* withView = page.linkRow(QStringLiteral("卡片"), QStringLiteral("说明"), &ActionPage::tapWithView);
+        GlassCard* plain
+            = page.linkRow(QStringLiteral("链接"), QStringLiteral("说明"), &ActionPage::tapPlain);
+        GlassCard* withView = page.linkRow(
+            QStringLiteral("卡片"), QStringLiteral("说明"), &ActionPage::tapWithView);
         show(&page);
         QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(plain->width() - 4, 4));
         // On a label inside the card: the tap still belongs to the card.

@@ -25,8 +25,10 @@ private slots:
     {
         QTest::addColumn<QString>("tap");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("cancel without handler does nothing else") << QStringLiteral("取消") << QStringList {};
-        QTest::newRow("destructive") << QStringLiteral("退出") << QStringList { QStringLiteral("退出") };
+        QTest::newRow("cancel without handler does nothing else")
+            << QStringLiteral("取消") << QStringList {};
+        QTest::newRow("destructive")
+            << QStringLiteral("退出") << QStringList { QStringLiteral("退出") };
         QTest::newRow("default") << QStringLiteral("好") << QStringList { QStringLiteral("好") };
     }
     void actionRunsItsOwnHandler()
@@ -40,10 +42,13 @@ private slots:
         QWidget screen(&window);
         QStringList ran;
 
-        auto* alert = new Alert(QStringLiteral("退出登录"), QStringLiteral("退出后要重新登录才能用云端功能。"));
+        auto* alert = new Alert(
+            QStringLiteral("退出登录"), QStringLiteral("退出后要重新登录才能用云端功能。"));
         alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel);
-        alert->addAction(QStringLiteral("退出"), Alert::Style::Destructive, [&ran] { ran << QStringLiteral("退出"); });
-        alert->addAction(QStringLiteral("好"), Alert::Style::Default, [&ran] { ran << QStringLiteral("好"); });
+        alert->addAction(QStringLiteral("退出"), Alert::Style::Destructive,
+            [&ran] { ran << QStringLiteral("退出"); });
+        alert->addAction(
+            QStringLiteral("好"), Alert::Style::Default, [&ran] { ran << QStringLiteral("好"); });
         alert->present(&screen);
 
         // Found from the window like any child, covering it.
@@ -70,9 +75,12 @@ private slots:
         window.show();
         int first = 0;
         int second = 0;
-        auto* alert = new Alert(QStringLiteral("确认购买"), QStringLiteral("确定用猫币购买这件商品吗？"));
-        QAbstractButton* a = alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel, [&first] { ++first; });
-        QAbstractButton* b = alert->addAction(QStringLiteral("购买"), Alert::Style::Default, [&second] { ++second; });
+        auto* alert
+            = new Alert(QStringLiteral("确认购买"), QStringLiteral("确定用猫币购买这件商品吗？"));
+        QAbstractButton* a
+            = alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel, [&first] { ++first; });
+        QAbstractButton* b = alert->addAction(
+            QStringLiteral("购买"), Alert::Style::Default, [&second] { ++second; });
         alert->present(&window);
         QSignalSpy dismissed(alert, &Alert::dismissed);
         emit a->clicked();
@@ -91,8 +99,10 @@ private slots:
         bool cancelled = false;
         bool destroyed = false;
         auto* alert = new Alert(QStringLiteral("退出登录"), QString());
-        alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel, [&cancelled] { cancelled = true; });
-        alert->addAction(QStringLiteral("退出"), Alert::Style::Destructive, [&destroyed] { destroyed = true; });
+        alert->addAction(
+            QStringLiteral("取消"), Alert::Style::Cancel, [&cancelled] { cancelled = true; });
+        alert->addAction(
+            QStringLiteral("退出"), Alert::Style::Destructive, [&destroyed] { destroyed = true; });
         alert->present(&window);
         QTest::keyClick(alert, Qt::Key_Escape);
         QVERIFY(cancelled);
@@ -104,7 +114,8 @@ private slots:
         QWidget window;
         window.resize(390, 844);
         window.show();
-        auto* alert = new Alert(QStringLiteral("联机对战"), QStringLiteral("目前联机只开放五子棋，其它棋种下一版接入。"));
+        auto* alert = new Alert(QStringLiteral("联机对战"),
+            QStringLiteral("目前联机只开放五子棋，其它棋种下一版接入。"));
         alert->addAction(QStringLiteral("好"), Alert::Style::Default);
         alert->present(&window);
         window.resize(600, 500);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Screen life cycle and NavigationStack: hooks in order, and push / pop / setScreens
 // destroying exactly what they remove.
+#include "klbutton.h"
 #include "klpage.h"
 #include "mainwindow.h"
 #include "navigationstack.h"
 #include "pageheader.h"
-#include "klbutton.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -26,7 +26,8 @@ public:
         : m_name(std::move(name))
         , m_log(log)
     {
-        connect(this, &QObject::destroyed, this, [log, name = m_name] { log->append(name + QStringLiteral(".destroyed")); });
+        connect(this, &QObject::destroyed, this,
+            [log, name = m_name] { log->append(name + QStringLiteral(".destroyed")); });
     }
     int layouts = 0;
 

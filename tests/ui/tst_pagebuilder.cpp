@@ -43,11 +43,11 @@ void build(KlPage* page, const QString& kind)
     else if (kind == QLatin1String("kv"))
         page->kv(QStringLiteral("猫币"), QStringLiteral("12"));
     else if (kind == QLatin1String("primary"))
-        page->primaryButton(QStringLiteral("确定"), [] { });
+        page->primaryButton(QStringLiteral("确定"), [] {});
     else if (kind == QLatin1String("soft"))
-        page->softButton(QStringLiteral("刷新"), [] { });
+        page->softButton(QStringLiteral("刷新"), [] {});
     else if (kind == QLatin1String("link"))
-        page->linkRow(QStringLiteral("链接"), QStringLiteral("说明"), [] { });
+        page->linkRow(QStringLiteral("链接"), QStringLiteral("说明"), [] {});
     else if (kind == QLatin1String("field"))
         page->textField(QStringLiteral("请输入"));
     else if (kind.startsWith(QLatin1String("add")))
@@ -61,10 +61,7 @@ bool sameCentreY(const QWidget* a, const QRect& b)
     return qAbs(QRectF(a->geometry()).center().y() - QRectF(b).center().y()) <= 1;
 }
 
-QLabel* labelIn(QWidget* row)
-{
-    return row->findChild<QLabel*>();
-}
+QLabel* labelIn(QWidget* row) { return row->findChild<QLabel*>(); }
 }
 
 class TestPageBuilder : public QObject {
@@ -129,10 +126,10 @@ private slots:
         QTest::addColumn<QList<int>>("gaps");
         QTest::newRow("paragraph -> kv 8") << u"paragraph kv"_s << QList<int> { 8 };
         QTest::newRow("primary -> soft 10") << u"paragraph primary soft"_s << QList<int> { 12, 10 };
-        QTest::newRow("field -> primary 12") << u"paragraph field primary"_s << QList<int> { 8, 12 };
+        QTest::newRow("field -> primary 12")
+            << u"paragraph field primary"_s << QList<int> { 8, 12 };
         QTest::newRow("section -> paragraph 10") << u"section paragraph"_s << QList<int> { 10 };
-        QTest::newRow("kv -> link 8, link -> field 8")
-            << u"kv link field"_s << QList<int> { 8, 8 };
+        QTest::newRow("kv -> link 8, link -> field 8") << u"kv link field"_s << QList<int> { 8, 8 };
         QTest::newRow("soft -> section 10") << u"soft section"_s << QList<int> { 10 };
         QTest::newRow("add(v,10) keeps the normal spacing")
             << u"paragraph add10 paragraph"_s << QList<int> { 10, 10 };
@@ -140,8 +137,7 @@ private slots:
             << u"paragraph add20 paragraph"_s << QList<int> { 20, 10 };
         QTest::newRow("add(v,0) joins rows") << u"kv add0"_s << QList<int> { 0 };
         // On an empty stack the gap is kept after the first row itself.
-        QTest::newRow("first add(v,2) then paragraph")
-            << u"add2 paragraph"_s << QList<int> { 2 };
+        QTest::newRow("first add(v,2) then paragraph") << u"add2 paragraph"_s << QList<int> { 2 };
         QTest::newRow("first primary then soft") << u"primary soft"_s << QList<int> { 12 };
         QTest::newRow("first add(v,10) then paragraph")
             << u"add10 paragraph"_s << QList<int> { 10 };
@@ -163,11 +159,26 @@ private slots:
         QCOMPARE(measured, gaps);
     }
 
+    void rowsAppendedWhileShown()
+    {
+        // Pages append status paragraphs long after they were first shown.
+        std::unique_ptr<KlPage> page(newPage());
+        page->paragraph(QStringLiteral("第一段"));
+        showPage(page.get());
+        QLabel* value = page->kv(QStringLiteral("状态"), QStringLiteral("完成"));
+        QLabel* text = page->paragraph(QStringLiteral("结果"));
+        QWidget* kvCard = value->parentWidget();
+        QTRY_VERIFY(kvCard->isVisible() && text->isVisible());
+        QTRY_COMPARE(gapBetween(page->rows().at(0), kvCard, page->stack()), 8);
+        QTRY_COMPARE(gapBetween(kvCard, text->parentWidget(), page->stack()), 10);
+        QCOMPARE(kvCard->width(), 390 - 32);
+    }
+
     void rowHeightsAndKinds()
     {
         std::unique_ptr<KlPage> page(newPage());
-        AccentButton* primary = page->primaryButton(QStringLiteral("确定"), [] { });
-        SoftButton* soft = page->softButton(QStringLiteral("刷新"), [] { });
+        AccentButton* primary = page->primaryButton(QStringLiteral("确定"), [] {});
+        SoftButton* soft = page->softButton(QStringLiteral("刷新"), [] {});
         QLineEdit* field = page->textField(QStringLiteral("请输入"));
         showPage(page.get());
         QCOMPARE(primary->height(), 48);
@@ -206,12 +217,12 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("valueCut");
         QTest::newRow("short") << QStringLiteral("猫币") << QStringLiteral("12") << false;
-        QTest::newRow("long value") << QStringLiteral("设备")
-                                    << QStringLiteral("非常非常非常非常非常非常非常非常非常非常非常非常长的值")
-                                    << true;
-        QTest::newRow("long key and value") << QStringLiteral("一个很长很长很长很长很长很长的键名")
-                                            << QStringLiteral("https://example.com/a/very/long/address/without/spaces")
-                                            << true;
+        QTest::newRow("long value")
+            << QStringLiteral("设备")
+            << QStringLiteral("非常非常非常非常非常非常非常非常非常非常非常非常长的值") << true;
+        QTest::newRow("long key and value")
+            << QStringLiteral("一个很长很长很长很长很长很长的键名")
+            << QStringLiteral("https://example.com/a/very/long/address/without/spaces") << true;
     }
     void kvKeepsTwelveBetweenKeyAndValue()
     {
@@ -253,11 +264,13 @@ private slots:
         QTest::newRow("short") << QStringLiteral("网站故事") << QStringLiteral("关于星湾") << 1;
         QTest::newRow("long subtitle wraps then is cut")
             << QStringLiteral("网站故事")
-            << QStringLiteral("这是一段很长很长的副标题，会先换到第二行，再长的部分就在第二行的末尾被截断，"
-                              "绝对不会出现第三行，也不会跑到右边的箭头下面去。")
+            << QStringLiteral(
+                   "这是一段很长很长的副标题，会先换到第二行，再长的部分就在第二行的末尾被截断，"
+                   "绝对不会出现第三行，也不会跑到右边的箭头下面去。")
             << 2;
-        QTest::newRow("long title") << QStringLiteral("一个非常非常非常非常非常非常非常长的链接标题")
-                                    << QStringLiteral("短") << 1;
+        QTest::newRow("long title")
+            << QStringLiteral("一个非常非常非常非常非常非常非常长的链接标题")
+            << QStringLiteral("短") << 1;
     }
     void linkRowKeepsTextClearOfTheChevron()
     {
@@ -266,7 +279,7 @@ private slots:
         QFETCH(int, subtitleLines);
         std::unique_ptr<KlPage> page(newPage());
         page->paragraph(QStringLiteral("上一行"));
-        GlassCard* card = page->linkRow(title, subtitle, [] { });
+        GlassCard* card = page->linkRow(title, subtitle, [] {});
         showPage(page.get());
         QCOMPARE(card->radius(), 16.0);
         QCOMPARE(gapBetween(page->rows().first(), card, page->stack()), 8);
@@ -310,7 +323,8 @@ private slots:
         field->setText(QStringLiteral("猫"));
         field->setCursorPosition(0);
         const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        QVERIFY2(qAbs(cursor.center().x() - 14) <= 1, qPrintable(QString::number(cursor.center().x())));
+        QVERIFY2(
+            qAbs(cursor.center().x() - 14) <= 1, qPrintable(QString::number(cursor.center().x())));
     }
 
     void infoPageLineKinds()

@@ -73,14 +73,17 @@ protected:
         paragraph(QStringLiteral("星湾是猫猫们的秘密基地。这里的段落会自动换行，长一点也没关系，"
                                  "卡片会跟着变高。🐱✉️🏆"));
         kv(QStringLiteral("猫币"), QStringLiteral("1280"));
-        kv(QStringLiteral("设备"), QStringLiteral("一个非常非常非常非常非常非常非常非常长的值会被截断"));
+        kv(QStringLiteral("设备"),
+            QStringLiteral("一个非常非常非常非常非常非常非常非常长的值会被截断"));
         textField(QStringLiteral("写点什么…"));
         primaryButton(QStringLiteral("发布留言"), &RowsPage::tapNothing);
         softButton(QStringLiteral("刷新"), &RowsPage::tapNothing);
-        linkRow(QStringLiteral("📖 网站故事"), QStringLiteral("关于星湾的一些小故事，副标题很长的时候会换到第二行，"
-                                                              "再长就会在第二行末尾截断，不会挤到箭头下面去。"),
+        linkRow(QStringLiteral("📖 网站故事"),
+            QStringLiteral("关于星湾的一些小故事，副标题很长的时候会换到第二行，"
+                           "再长就会在第二行末尾截断，不会挤到箭头下面去。"),
             &RowsPage::tapNothing);
-        linkRow(QStringLiteral("🏆 连胜排行"), QStringLiteral("看看谁最厉害"), &RowsPage::tapNothing);
+        linkRow(
+            QStringLiteral("🏆 连胜排行"), QStringLiteral("看看谁最厉害"), &RowsPage::tapNothing);
     }
 };
 }
@@ -96,18 +99,20 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::newRow("猫") << QStringLiteral("猫") << QStringLiteral("Noto Sans CJK SC");
         QTest::newRow("星湾") << QStringLiteral("星湾") << QStringLiteral("Noto Sans CJK SC");
-        QTest::newRow("full-width punctuation") << QStringLiteral("，：！")
-                                                << QStringLiteral("Noto Sans CJK SC");
+        QTest::newRow("full-width punctuation")
+            << QStringLiteral("，：！") << QStringLiteral("Noto Sans CJK SC");
         QTest::newRow("🐱") << QStringLiteral("🐱") << QStringLiteral("Noto Color Emoji");
         QTest::newRow("✉️") << QStringLiteral("✉️") << QString();
         QTest::newRow("🏆") << QStringLiteral("🏆") << QStringLiteral("Noto Color Emoji");
-        QTest::newRow("digits stay CJK") << QStringLiteral("2026") << QStringLiteral("Noto Sans CJK SC");
+        QTest::newRow("digits stay CJK")
+            << QStringLiteral("2026") << QStringLiteral("Noto Sans CJK SC");
     }
     void glyphsAreReal()
     {
         QFETCH(QString, text);
         QFETCH(QString, family);
-        for (const QFont& font : { QApplication::font(), systemFont(15), systemFont(21, QFont::Bold) }) {
+        for (const QFont& font :
+            { QApplication::font(), systemFont(15), systemFont(21, QFont::Bold) }) {
             const GlyphUse use = shape(text, font);
             QVERIFY2(use.glyphs > 0, qPrintable(text));
             QVERIFY2(use.allReal, qPrintable(text + QStringLiteral(" has a missing glyph")));

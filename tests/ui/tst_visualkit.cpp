@@ -57,7 +57,8 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(bool, showBack);
-        PageHeader header(QStringLiteral("标题"), QStringLiteral("副标题"), showBack, QStringLiteral("🐱"));
+        PageHeader header(
+            QStringLiteral("标题"), QStringLiteral("副标题"), showBack, QStringLiteral("🐱"));
         header.resize(width, 92);
         header.show();
         QVERIFY(QTest::qWaitForWindowExposed(&header));
@@ -131,7 +132,8 @@ private slots:
         // The 1-point Theme::stroke border lies over the fill along the edge.
         const QColor border = image.pixelColor(100, 0);
         const double expected = 0.16 + 0.085 * (1 - 0.16);
-        QVERIFY2(qAbs(border.alphaF() - expected) < 0.03, qPrintable(QString::number(border.alphaF())));
+        QVERIFY2(
+            qAbs(border.alphaF() - expected) < 0.03, qPrintable(QString::number(border.alphaF())));
     }
 
     void backgroundSitsBehindEverything()
@@ -165,7 +167,7 @@ private slots:
 
     void backgroundWithoutPictureIsTheVeilAlone()
     {
-        BackgroundView container{ QPixmap() };
+        BackgroundView container { QPixmap() };
         container.resize(100, 200);
         container.show();
         QVERIFY(!container.hasPicture());
@@ -195,7 +197,8 @@ private slots:
         QTest::newRow("https") << QStringLiteral("https://example.com/download") << true;
         QTest::newRow("http") << QStringLiteral("http://example.com/") << true;
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
-        QTest::newRow("custom scheme") << QStringLiteral("itms-services://?action=download") << false;
+        QTest::newRow("custom scheme")
+            << QStringLiteral("itms-services://?action=download") << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
         QTest::newRow("relative") << QStringLiteral("/download") << false;
         QTest::newRow("empty") << QString() << false;
