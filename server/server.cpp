@@ -8,6 +8,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -36,6 +38,13 @@ Server::Server(ServerOptions options)
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // A kept-alive connection holds a worker while idle, so idle ones are let go quickly.
     m_http->set_keep_alive_timeout(2);
+    // httplib's default adds SO_REUSEPORT, which lets a second server take the same port
+    // silently and split the traffic between two databases. Only SO_REUSEADDR is kept, so a
+    // restart can bind again at once while a busy port is refused.
+    m_http->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_http->set_read_timeout(10);
     m_http->set_write_timeout(10);
     m_router->install(*m_http);
