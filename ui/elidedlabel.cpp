@@ -98,6 +98,7 @@ const QStringList& ElidedLabel::cachedLines(int width, bool* elided) const
 {
     if (width != m_cachedWidth || text() != m_cachedText || font() != m_cachedFont) {
         m_cachedLines = visibleLines(width, &m_cachedElided);
+        m_shaped.clear();
         m_cachedWidth = width;
         m_cachedText = text();
         m_cachedFont = font();
@@ -122,17 +123,32 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const QFontMetrics metrics(font());
-    const QStringList lines = cachedLines(area.width(), &m_elided);
+    const QStringList& lines = cachedLines(area.width(), &m_elided);
+    if (m_shaped.size() != lines.size()) {
+        m_shaped.clear();
+        for (const QString& line : lines) {
+            QStaticText shaped(line);
+            shaped.setTextFormat(Qt::PlainText);
+            shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+            shaped.prepare(QTransform(), font());
+            m_shaped.append(shaped);
+        }
+    }
     const int total = int(lines.size()) * metrics.lineSpacing();
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)
         y += (area.height() - total) / 2;
     else if (alignment() & Qt::AlignBottom)
         y += area.height() - total;
-    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    for (const QString& line : lines) {
-        const QRect row(area.left(), y, area.width(), metrics.lineSpacing());
-        painter.drawText(row, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), line);
+    for (const QStaticText& line : std::as_const(m_shaped)) {
+        qreal x = area.left();
+        const qreal width = line.size().width();
+        if (alignment() & Qt::AlignRight)
+            x = area.right() + 1 - width;
+        else if (alignment() & Qt::AlignHCenter)
+            x = area.left() + (area.width() - width) / 2;
+        painter.drawStaticText(
+            QPointF(x, y + (metrics.lineSpacing() - line.size().height()) / 2), line);
         y += metrics.lineSpacing();
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStaticText>
 
 // A plain-text label that never widens its row: it wraps to at most maxLines() lines
 // (0: any number) and ends the last visible line with "…" when the text does not fit.
@@ -38,4 +39,5 @@ private:
     mutable QFont m_cachedFont;
     mutable QStringList m_cachedLines;
     mutable bool m_cachedElided = false;
+    mutable QList<QStaticText> m_shaped; // m_cachedLines shaped for painting; empty when stale
 };

@@ -91,6 +91,17 @@ void KlButton::paintEvent(QPaintEvent*)
     painter.setPen(title);
     painter.setFont(font());
     const QRect textRect = rect().adjusted(6, 0, -6, 0);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (m_shapedWidth != textRect.width() || m_shapedFrom != text() || m_shapedFont != font()) {
+        m_shapedWidth = textRect.width();
+        m_shapedFrom = text();
+        m_shapedFont = font();
+        m_shaped.setText(fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        m_shaped.setTextFormat(Qt::PlainText);
+        m_shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+        m_shaped.prepare(QTransform(), font());
+    }
+    const QSizeF size = m_shaped.size();
+    painter.drawStaticText(QPointF(textRect.x() + (textRect.width() - size.width()) / 2,
+                               textRect.y() + (textRect.height() - size.height()) / 2),
+        m_shaped);
 }

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QStaticText>
 
 // A button drawn in code: optional fill, rounded corners, optional border and a centred
 // one-line title (cut with "…" when too long). The font is the widget's font. Base of
@@ -39,4 +40,10 @@ private:
     qreal m_borderWidth = 0;
     qreal m_radius = 0;
     bool m_dimsWhenDown = false;
+    // The shaped title for the last text, font and width: shaping colour emoji is costly and
+    // buttons repaint on every scroll step and press.
+    QStaticText m_shaped;
+    QString m_shapedFrom;
+    QFont m_shapedFont;
+    int m_shapedWidth = -1;
 };

@@ -4,6 +4,7 @@
 #include "elidedlabel.h"
 #include "fonts.h"
 #include "infopage.h"
+#include "klbutton.h"
 #include "mainwindow.h"
 #include "navigationstack.h"
 
@@ -63,6 +64,25 @@ void paintFullScreen(benchmark::State& state)
     }
 }
 BENCHMARK(paintFullScreen)->Unit(benchmark::kMillisecond);
+
+// Thirty emoji-titled buttons, as on the home screen's menu, painted again and again (what
+// scrolling asks for).
+void paintEmojiButtons(benchmark::State& state)
+{
+    QWidget grid;
+    grid.resize(358, 600);
+    for (int i = 0; i < 30; ++i) {
+        auto* button = new KlButton(QStringLiteral("🐱 菜单项 %1").arg(i), &grid);
+        button->setFont(systemFont(13));
+        button->setGeometry((i % 3) * 120, (i / 3) * 60, 112, 50);
+    }
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        grid.render(&painter);
+    }
+}
+BENCHMARK(paintEmojiButtons)->Unit(benchmark::kMillisecond);
 
 void wrapParagraph(benchmark::State& state)
 {
