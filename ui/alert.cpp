@@ -123,7 +123,7 @@ void Alert::arrange()
     for (QAbstractButton* button : order)
         buttons->addWidget(button);
     column->addLayout(buttons);
-    resizeEvent(nullptr);
+    placeCard();
 }
 
 void Alert::present(QWidget* over)
@@ -174,6 +174,11 @@ void Alert::paintEvent(QPaintEvent*)
 }
 
 void Alert::resizeEvent(QResizeEvent*)
+{
+    placeCard();
+}
+
+void Alert::placeCard()
 {
     const int width = qMin(kCardWidth, qMax(120, this->width() - 40));
     QLayout* column = m_card->layout();

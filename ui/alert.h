@@ -52,6 +52,8 @@ private:
     };
     void trigger(int index);
     void arrange();
+    // Centres the card, as tall as its contents need at its width.
+    void placeCard();
 
     QWidget* m_card;
     QLabel* m_title;
