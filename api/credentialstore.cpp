@@ -23,8 +23,10 @@ bool keychainEnabled = true;
 
 QString serviceName()
 {
-    // Tests never touch a real member's item.
-    return QStandardPaths::isTestModeEnabled() ? u"xingwan-test"_s : u"xingwan"_s;
+    // Tests never touch a real member's item, nor each other's.
+    if (QStandardPaths::isTestModeEnabled())
+        return u"xingwan-test-"_s + QCoreApplication::applicationName();
+    return u"xingwan"_s;
 }
 
 enum class Answer { Done, NotFound, Unavailable };

@@ -27,10 +27,17 @@ inline Api::Completion capture(const std::shared_ptr<Captured>& seen)
     };
 }
 
-// Settings and the fallback token file go to Qt's test locations, never the user's.
+// Settings, the fallback token file and the keyring item go to Qt's test locations and
+// a name of this test's own, so test executables running side by side never meet. Child
+// processes inherit the name and share the parent's stores.
 inline void useIsolatedStores()
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("xingwan-tests"));
-    QCoreApplication::setApplicationName(QStringLiteral("api"));
+    QString name = qEnvironmentVariable("KL_TEST_STORE_NAME");
+    if (name.isEmpty()) {
+        name = QCoreApplication::applicationName();
+        qputenv("KL_TEST_STORE_NAME", name.toUtf8());
+    }
+    QCoreApplication::setApplicationName(name);
 }

@@ -160,7 +160,7 @@ void AuthStoreTest::tokenLivesInTheSecretService()
 
     // Seen from outside, through the Secret Service itself.
     QProcess lookup;
-    lookup.start(u"secret-tool"_s, { u"lookup"_s, u"server"_s, u"xingwan-test"_s, u"user"_s, u"kl.token"_s });
+    lookup.start(u"secret-tool"_s, { u"lookup"_s, u"server"_s, u"xingwan-test-"_s + QCoreApplication::applicationName(), u"user"_s, u"kl.token"_s });
     if (!lookup.waitForStarted())
         QSKIP("secret-tool is not installed");
     QVERIFY(lookup.waitForFinished(30000));
