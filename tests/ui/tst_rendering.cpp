@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Chinese and colour emoji render for real offscreen, and the built pages look as designed
 // (screenshots are saved for a person to look at).
+#include "alert.h"
 #include "fonts.h"
 #include "infopage.h"
 #include "klpage.h"
@@ -155,6 +156,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("info page") << QStringLiteral("ui-infopage.png");
         QTest::newRow("every row kind") << QStringLiteral("ui-rows.png");
+        QTest::newRow("alert over a page") << QStringLiteral("ui-alert.png");
     }
     void screenshots()
     {
@@ -174,6 +176,13 @@ private slots:
         window.navigationStack()->push(page, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (name == QStringLiteral("ui-alert.png")) {
+            auto* alert = new Alert(
+                QStringLiteral("退出登录"), QStringLiteral("退出后要重新登录才能用云端功能。"));
+            alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel);
+            alert->addAction(QStringLiteral("退出"), Alert::Style::Destructive);
+            alert->present(page);
+        }
         const QImage image = window.grab().toImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(390, 844));
         // Dark veil over the picture: the bottom of the screen is dark.
