@@ -15,6 +15,21 @@
 
 namespace xw {
 
+namespace {
+
+// Gives access to the listening socket, whose backlog httplib fixes at 5: a burst of new
+// connections would then wait a whole SYN retry (1 s) each.
+template <class Base> class Listener : public Base {
+public:
+    using Base::Base;
+    void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
+using PlainListener = Listener<httplib::Server>;
+using TlsListener = Listener<httplib::SSLServer>;
+
+} // namespace
+
 Server::Server(ServerOptions options)
     : m_options(std::move(options))
 {
@@ -26,13 +41,13 @@ Server::Server(ServerOptions options)
     m_service = std::make_unique<Service>(*m_db, m_options.clock);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     if (tls()) {
-        m_http = std::make_unique<httplib::SSLServer>(
+        m_http = std::make_unique<TlsListener>(
             m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
         if (!m_http->is_valid())
             throw std::runtime_error("cannot load the TLS certificate " + m_options.tlsCert
                 + " and key " + m_options.tlsKey);
     } else {
-        m_http = std::make_unique<httplib::Server>();
+        m_http = std::make_unique<PlainListener>();
     }
     const auto threads = static_cast<std::size_t>(std::max(2, m_options.threads));
     m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -66,6 +81,10 @@ int Server::bind()
     if (m_port < 0)
         throw std::runtime_error("cannot listen on " + m_options.host + ":"
             + std::to_string(m_options.port) + " (in use or not allowed)");
+    if (tls())
+        static_cast<TlsListener&>(*m_http).widenBacklog();
+    else
+        static_cast<PlainListener&>(*m_http).widenBacklog();
     return m_port;
 }
 
