@@ -13,11 +13,13 @@ namespace {
     const QString post = u"POST"_s;
 
     // The first key wins whenever it yields at least one object.
-    Completion toList(QLatin1StringView first, std::optional<QLatin1StringView> second,
-        ListCompletion completion)
+    Completion toList(
+        QLatin1StringView first, std::optional<QLatin1StringView> second, ListCompletion completion)
     {
         return [first, second, completion = std::move(completion)](
                    std::optional<QJsonObject> result, std::optional<QString> error) {
+            if (!completion)
+                return;
             if (error) {
                 completion(std::nullopt, error);
                 return;
@@ -33,7 +35,8 @@ namespace {
     {
         return [completion = std::move(completion)](
                    std::optional<QJsonObject>, std::optional<QString> error) {
-            completion(!error, error);
+            if (completion)
+                completion(!error, error);
         };
     }
 
@@ -41,6 +44,8 @@ namespace {
     {
         return [completion = std::move(completion)](
                    std::optional<QJsonObject> result, std::optional<QString> error) {
+            if (!completion)
+                return;
             const QJsonValue room = result ? result->value("room"_L1) : QJsonValue();
             completion(room.isObject() ? std::optional(room.toObject()) : std::nullopt, error);
         };
@@ -74,12 +79,14 @@ void rank(const QString& by, ListCompletion completion)
 
 void shop(ListCompletion completion)
 {
-    request(get, u"/api/shop"_s, std::nullopt, toList("items"_L1, std::nullopt, std::move(completion)));
+    request(
+        get, u"/api/shop"_s, std::nullopt, toList("items"_L1, std::nullopt, std::move(completion)));
 }
 
 void buy(const QString& itemId, FlagCompletion completion)
 {
-    request(post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }), toFlag(std::move(completion)));
+    request(
+        post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }), toFlag(std::move(completion)));
 }
 
 void board(ListCompletion completion)
@@ -95,8 +102,8 @@ void postBoard(const QString& text, FlagCompletion completion)
 
 void online(ListCompletion completion)
 {
-    request(get, u"/api/online"_s, std::nullopt,
-        toList("list"_L1, "online"_L1, std::move(completion)));
+    request(
+        get, u"/api/online"_s, std::nullopt, toList("list"_L1, "online"_L1, std::move(completion)));
 }
 
 void friends(ListCompletion completion)
@@ -177,7 +184,8 @@ void roomState(const QString& id, RoomCompletion completion)
 
 void roomMove(const QString& id, qint64 x, qint64 y, RoomCompletion completion)
 {
-    const QJsonObject body { { "id"_L1, id }, { "x"_L1, QJsonValue(x) }, { "y"_L1, QJsonValue(y) } };
+    const QJsonObject body { { "id"_L1, id }, { "x"_L1, QJsonValue(x) },
+        { "y"_L1, QJsonValue(y) } };
     request(post, u"/api/rooms/move"_s, body, toRoom(std::move(completion)));
 }
 
@@ -188,8 +196,8 @@ void roomCreate(RoomCompletion completion)
 
 void roomJoin(const QString& id, RoomCompletion completion)
 {
-    request(post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } },
-        toRoom(std::move(completion)));
+    request(
+        post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } }, toRoom(std::move(completion)));
 }
 
 void health(std::function<void(bool, QString, qint64)> completion)
@@ -200,7 +208,8 @@ void health(std::function<void(bool, QString, qint64)> completion)
         [clock, completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString> error) {
             const qint64 elapsed = clock.elapsed();
-            completion(!error && result, error.value_or(u"连接成功"_s), elapsed);
+            if (completion)
+                completion(!error && result, error.value_or(u"连接成功"_s), elapsed);
         });
 }
 
@@ -209,8 +218,10 @@ void ping(std::function<void(qint64)> completion)
     QElapsedTimer clock;
     clock.start();
     request(get, u"/api/health"_s, std::nullopt,
-        [clock, completion = std::move(completion)](std::optional<QJsonObject>, std::optional<QString>) {
-            completion(clock.elapsed());
+        [clock, completion = std::move(completion)](
+            std::optional<QJsonObject>, std::optional<QString>) {
+            if (completion)
+                completion(clock.elapsed());
         });
 }
 
@@ -219,6 +230,8 @@ void integrity(std::function<void(bool, QString)> completion)
     request(get, u"/api/integrity"_s, std::nullopt,
         [completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString> error) {
+            if (!completion)
+                return;
             if (error) {
                 completion(false, *error);
                 return;

@@ -85,13 +85,14 @@ Api::Outcome outcomeOf(QNetworkReply* reply)
         // This layer never cancels a request, so a cancel can only be the idle timer.
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
             || reply->error() == QNetworkReply::TimeoutError;
-        return { std::nullopt, u"网络错误："_s + (timedOut ? u"请求超时"_s : reply->errorString()) };
+        return { std::nullopt,
+            u"网络错误："_s + (timedOut ? u"请求超时"_s : reply->errorString()) };
     }
     return Api::decodeEnvelope(reply->readAll());
 }
 
-void send(QNetworkRequest networkRequest, const QByteArray& verb,
-    std::optional<QByteArray> payload, Api::Completion completion)
+void send(QNetworkRequest networkRequest, const QByteArray& verb, std::optional<QByteArray> payload,
+    Api::Completion completion)
 {
     QNetworkAccessManager* network = manager();
     QNetworkReply* reply = nullptr;
@@ -154,6 +155,9 @@ QNetworkRequest makeNetworkRequest(const QUrl& url, const std::optional<QString>
 void request(const QString& method, const QString& path, std::optional<QJsonObject> body,
     Completion completion)
 {
+    if (!completion) // a caller that wants no answer still sends its request
+        completion = [](std::optional<QJsonObject>, std::optional<QString>) {};
+
     // Plain concatenation; nothing is encoded here (callers encode their query values).
     const QUrl url(base() + path, QUrl::StrictMode);
     const std::optional<QUrl> origin = baseUrl();

@@ -29,6 +29,8 @@ QString deviceId() { return deviceIdFromMachineId(QSysInfo::machineUniqueId()); 
 
 void login(const QString& acc, const QString& pwd, FlagCompletion completion)
 {
+    if (!completion)
+        completion = [](bool, std::optional<QString>) {};
     const QJsonObject body {
         { "acc"_L1, acc },
         { "pwd"_L1, pwd },
@@ -59,6 +61,8 @@ void login(const QString& acc, const QString& pwd, FlagCompletion completion)
 
 void refreshProfile(std::function<void(std::optional<Account>)> completion)
 {
+    if (!completion) // called after purchases only to renew the cache
+        completion = [](std::optional<Account>) {};
     // An empty stored token still counts as stored: the request then goes out without
     // an Authorization header.
     if (!AuthStore::token()) {
@@ -66,7 +70,8 @@ void refreshProfile(std::function<void(std::optional<Account>)> completion)
         return;
     }
     request(u"GET"_s, u"/api/me"_s, std::nullopt,
-        [completion = std::move(completion)](std::optional<QJsonObject> result, std::optional<QString>) {
+        [completion = std::move(completion)](
+            std::optional<QJsonObject> result, std::optional<QString>) {
             const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
             std::optional<Account> record;
             if (account.isObject())

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void healthAndPingWhenRefused();
     void integrity_data();
     void integrity();
+    void emptyCompletionsAreAllowed();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -339,6 +340,25 @@ void EndpointsTest::integrity()
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
     QCOMPARE(seen->first, ok);
     QCOMPARE(seen->second, text);
+}
+
+void EndpointsTest::emptyCompletionsAreAllowed()
+{
+    AuthStore::setToken(u"t"_s);
+    Api::request(u"GET"_s, u"/api/admin/logs?limit=40"_s, std::nullopt, {});
+    Api::refreshProfile({});
+    Api::buy(u"hat"_s, {});
+    Api::board({});
+    Api::roomCreate({});
+    Api::health({});
+    Api::ping({});
+    Api::integrity({});
+    Api::login(u"mimi"_s, u"pw"_s, {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 9, 10000);
+    // A last answered request lets every earlier answer be handled first.
+    auto last = std::make_shared<Captured>();
+    Api::request(u"GET"_s, u"/api/last"_s, std::nullopt, capture(last));
+    QTRY_COMPARE_WITH_TIMEOUT(last->calls, 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(EndpointsTest)

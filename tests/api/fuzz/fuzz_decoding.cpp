@@ -28,8 +28,8 @@ void checkAccount(const std::optional<Account>& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-        static_cast<qsizetype>(size));
+    const QByteArray bytes = QByteArray::fromRawData(
+        reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
     const Api::Outcome outcome = Api::decodeEnvelope(bytes);
     if (outcome.result.has_value() == outcome.error.has_value())
