@@ -16,50 +16,50 @@ namespace xw {
 
 namespace {
 
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+    constexpr int kFailed = 1;
+    constexpr int kUsage = 2;
 
-const char* const kUsageText = R"(usage:
+    const char* const kUsageText = R"(usage:
   xingwan-server serve --db PATH [--port N] [--host ADDR] [--tls-cert FILE --tls-key FILE] [--threads N]
   xingwan-server add-member --db PATH NAME [--nick TEXT] [--admin] [--reset]   (password on stdin)
   xingwan-server add-code --db PATH CODE [--coin N] [--days N] [--uses N]
   xingwan-server seed-demo --db PATH
 )";
 
-int usage(const std::string& problem)
-{
-    std::cerr << "xingwan-server: " << problem << "\n" << kUsageText;
-    return kUsage;
-}
-
-int failed(const std::string& problem)
-{
-    std::cerr << "xingwan-server: " << problem << std::endl;
-    return kFailed;
-}
-
-// Reads one line; on a terminal the typed characters are not echoed.
-std::string readPassword(std::istream& in)
-{
-    const bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
-    termios saved {};
-    if (terminal) {
-        std::cerr << "password: " << std::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    int usage(const std::string& problem)
+    {
+        std::cerr << "xingwan-server: " << problem << "\n" << kUsageText;
+        return kUsage;
     }
-    std::string line;
-    std::getline(in, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << std::endl;
+
+    int failed(const std::string& problem)
+    {
+        std::cerr << "xingwan-server: " << problem << std::endl;
+        return kFailed;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
+
+    // Reads one line; on a terminal the typed characters are not echoed.
+    std::string readPassword(std::istream& in)
+    {
+        const bool terminal = &in == &std::cin && isatty(STDIN_FILENO);
+        termios saved {};
+        if (terminal) {
+            std::cerr << "password: " << std::flush;
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        std::string line;
+        std::getline(in, line);
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            std::cerr << std::endl;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    }
 
 } // namespace
 
@@ -75,8 +75,8 @@ int addMemberCommand(const std::vector<std::string>& argv, std::istream& passwor
     const auto acc = input::text(args.positionals()[0], { "账号", 32, input::Shape::Name }, error);
     if (!acc || *acc != args.positionals()[0])
         return usage("NAME must be 1 to 32 characters without spaces or control characters");
-    const auto nick
-        = input::text(args.value("--nick").value_or(*acc), { "昵称", 32, input::Shape::Line }, error);
+    const auto nick = input::text(
+        args.value("--nick").value_or(*acc), { "昵称", 32, input::Shape::Line }, error);
     if (!nick)
         return usage("--nick must be 1 to 32 characters on one line");
     const auto password = readPassword(passwordIn);
@@ -92,7 +92,8 @@ int addMemberCommand(const std::vector<std::string>& argv, std::istream& passwor
             Repository repo(c, systemSeconds());
             const bool exists = repo.member(*acc).has_value();
             if (exists && !args.flag("--reset")) {
-                problem = "member '" + *acc + "' already exists (add --reset to set a new password)";
+                problem
+                    = "member '" + *acc + "' already exists (add --reset to set a new password)";
                 return false;
             }
             if (exists)
@@ -126,7 +127,8 @@ int addCodeCommand(const std::vector<std::string>& argv)
         return usage("add-code needs --db PATH and one CODE");
     std::string code = args.positionals()[0];
     const bool shaped = code.size() >= 4 && code.size() <= 64
-        && code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")
+        && code.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")
             == std::string::npos;
     if (!shaped)
         return usage("CODE must be 4 to 64 letters, digits, '-' or '_'");

@@ -9,10 +9,10 @@ namespace xw::crypto {
 
 namespace {
 
-// OWASP's recommended Argon2id setting: 19 MiB, two passes. Each check takes some tens of
-// milliseconds, which keeps a full thread pool of logins within a few hundred MiB.
-constexpr unsigned long long kOpsLimit = 2;
-constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+    // OWASP's recommended Argon2id setting: 19 MiB, two passes. Each check takes some tens of
+    // milliseconds, which keeps a full thread pool of logins within a few hundred MiB.
+    constexpr unsigned long long kOpsLimit = 2;
+    constexpr size_t kMemLimit = 19u * 1024u * 1024u;
 
 } // namespace
 
@@ -44,8 +44,8 @@ std::string newToken()
     std::array<unsigned char, 32> raw {};
     randombytes_buf(raw.data(), raw.size());
     std::array<char, 64> out {};
-    sodium_bin2base64(out.data(), out.size(), raw.data(), raw.size(),
-        sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    sodium_bin2base64(
+        out.data(), out.size(), raw.data(), raw.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
     sodium_memzero(raw.data(), raw.size());
     return std::string(out.data());
 }

@@ -11,42 +11,42 @@ namespace xw {
 
 namespace {
 
-struct DemoMember {
-    const char* acc;
-    const char* nick;
-    std::int64_t coin;
-    int wins;
-    std::int64_t exp;
-};
+    struct DemoMember {
+        const char* acc;
+        const char* nick;
+        std::int64_t coin;
+        int wins;
+        std::int64_t exp;
+    };
 
-// Never a member named "demo": the run command adds that one with its own password.
-const DemoMember kMembers[] = {
-    { "mimi", "米米", 820, 6, 460 },
-    { "xiaoming", "小明", 350, 3, 240 },
-    { "ahuang", "阿黄", 1280, 9, 910 },
-    { "yueliang", "月亮猫", 90, 1, 60 },
-};
+    // Never a member named "demo": the run command adds that one with its own password.
+    const DemoMember kMembers[] = {
+        { "mimi", "米米", 820, 6, 460 },
+        { "xiaoming", "小明", 350, 3, 240 },
+        { "ahuang", "阿黄", 1280, 9, 910 },
+        { "yueliang", "月亮猫", 90, 1, 60 },
+    };
 
-const ShopItem kItems[] = {
-    { "title-apprentice", "见习猫师", "头衔：刚入门的小猫，佩戴后显示在名字旁。", 50, "title" },
-    { "title-master", "五子棋大师", "头衔：在联机对战里证明过自己。", 300, "title" },
-    { "title-moon", "月下散步者", "头衔：夜里总在星湾出没。", 120, "title" },
-    { "fish-can", "小鱼罐头", "给猫猫加餐，心情 +5。", 20, "item" },
-    { "yarn", "毛线球", "猫猫最爱的玩具，可以叠加购买。", 10, "item" },
-};
+    const ShopItem kItems[] = {
+        { "title-apprentice", "见习猫师", "头衔：刚入门的小猫，佩戴后显示在名字旁。", 50, "title" },
+        { "title-master", "五子棋大师", "头衔：在联机对战里证明过自己。", 300, "title" },
+        { "title-moon", "月下散步者", "头衔：夜里总在星湾出没。", 120, "title" },
+        { "fish-can", "小鱼罐头", "给猫猫加餐，心情 +5。", 20, "item" },
+        { "yarn", "毛线球", "猫猫最爱的玩具，可以叠加购买。", 10, "item" },
+    };
 
-const std::pair<const char*, const char*> kChat[] = {
-    { "mimi", "大家晚上好呀 😺" },
-    { "xiaoming", "有人来一局五子棋吗？" },
-    { "ahuang", "我在联机房间等你 🐾" },
-    { "yueliang", "今天的月亮好圆 🌙" },
-    { "mimi", "签到别忘了，小鱼干可以换猫币～" },
-};
+    const std::pair<const char*, const char*> kChat[] = {
+        { "mimi", "大家晚上好呀 😺" },
+        { "xiaoming", "有人来一局五子棋吗？" },
+        { "ahuang", "我在联机房间等你 🐾" },
+        { "yueliang", "今天的月亮好圆 🌙" },
+        { "mimi", "签到别忘了，小鱼干可以换猫币～" },
+    };
 
-const std::pair<const char*, const char*> kBoard[] = {
-    { "ahuang", "欢迎来到星湾！新来的朋友可以先去签到领小鱼干。" },
-    { "mimi", "本赛季报名开始啦，赢一局联机对战加 3 分。" },
-};
+    const std::pair<const char*, const char*> kBoard[] = {
+        { "ahuang", "欢迎来到星湾！新来的朋友可以先去签到领小鱼干。" },
+        { "mimi", "本赛季报名开始啦，赢一局联机对战加 3 分。" },
+    };
 
 } // namespace
 

@@ -8,48 +8,48 @@ namespace xw::input {
 
 namespace {
 
-// Decodes one code point at `i`, advancing it; nothing for malformed, overlong or surrogate
-// sequences.
-std::optional<char32_t> decode(std::string_view s, std::size_t& i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (i + extra >= s.size())
-        return std::nullopt;
-    for (int k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
+    // Decodes one code point at `i`, advancing it; nothing for malformed, overlong or surrogate
+    // sequences.
+    std::optional<char32_t> decode(std::string_view s, std::size_t& i)
+    {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+        const unsigned char lead = byte(i);
+        int extra = 0;
+        char32_t cp = 0;
+        if (lead < 0x80) {
+            ++i;
+            return lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = lead & 0x07;
+        } else {
             return std::nullopt;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        if (i + extra >= s.size())
+            return std::nullopt;
+        for (int k = 1; k <= extra; ++k) {
+            if ((byte(i + k) & 0xC0) != 0x80)
+                return std::nullopt;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return std::nullopt;
+        i += extra + 1;
+        return cp;
     }
-    static constexpr char32_t minimum[] = { 0, 0x80, 0x800, 0x10000 };
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return std::nullopt;
-    i += extra + 1;
-    return cp;
-}
 
-bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+    bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
-bool isSpace(char32_t cp) { return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x3000; }
+    bool isSpace(char32_t cp) { return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x3000; }
 
-std::string label(std::string_view l) { return std::string(l); }
+    std::string label(std::string_view l) { return std::string(l); }
 
 } // namespace
 
@@ -102,8 +102,8 @@ std::optional<std::string> text(std::string_view raw, const TextRule& rule, std:
     for (std::size_t i = 0; i < value.size(); ++count) {
         const char32_t cp = *decode(value, i);
         if (isControl(cp) || (rule.shape == Shape::Name && isSpace(cp))) {
-            error = label(rule.label) + (rule.shape == Shape::Name ? "不能含有空格或控制字符"
-                                                                   : "不能含有换行或控制字符");
+            error = label(rule.label)
+                + (rule.shape == Shape::Name ? "不能含有空格或控制字符" : "不能含有换行或控制字符");
             return std::nullopt;
         }
     }
@@ -138,7 +138,8 @@ std::optional<std::int64_t> integerField(const nlohmann::json& body, std::string
         return std::nullopt;
     }
     const auto range = [&] {
-        error = label(name) + "超出范围（" + std::to_string(min) + "～" + std::to_string(max) + "）";
+        error
+            = label(name) + "超出范围（" + std::to_string(min) + "～" + std::to_string(max) + "）";
         return std::nullopt;
     };
     if (it->is_number_unsigned()) {
@@ -168,9 +169,10 @@ std::optional<std::int64_t> integerQuery(std::string_view raw, std::string_view 
         return fallback;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), value);
-    if (ec == std::errc::result_out_of_range || (ec == std::errc() && end == raw.data() + raw.size()
-            && (value < min || value > max))) {
-        error = label(name) + "超出范围（" + std::to_string(min) + "～" + std::to_string(max) + "）";
+    if (ec == std::errc::result_out_of_range
+        || (ec == std::errc() && end == raw.data() + raw.size() && (value < min || value > max))) {
+        error
+            = label(name) + "超出范围（" + std::to_string(min) + "～" + std::to_string(max) + "）";
         return std::nullopt;
     }
     if (ec != std::errc() || end != raw.data() + raw.size()) {

@@ -22,8 +22,8 @@ public:
     // Members (repository_members.cpp)
     std::optional<Member> member(const std::string& acc);
     std::optional<std::string> passwordHash(const std::string& acc);
-    void insertMember(const std::string& acc, const std::string& nick, const std::string& hash,
-        bool admin);
+    void insertMember(
+        const std::string& acc, const std::string& nick, const std::string& hash, bool admin);
     void setPassword(const std::string& acc, const std::string& hash);
     std::vector<Member> ranked(const std::string& by, int limit);
     void setTitle(const std::string& acc, const std::string& title);
@@ -37,7 +37,8 @@ public:
         const std::string& reason);
 
     // Sessions and login throttling (repository_members.cpp)
-    void insertSession(const std::string& digest, const std::string& acc, const std::string& device);
+    void insertSession(
+        const std::string& digest, const std::string& acc, const std::string& device);
     std::optional<std::string> sessionMember(const std::string& digest);
     Throttle throttle(const std::string& acc);
     void saveThrottle(const std::string& acc, const Throttle& t);
@@ -48,7 +49,8 @@ public:
     std::vector<Post> latestChat(int limit);
     std::int64_t insertBoard(const std::string& acc, const std::string& text);
     std::vector<Post> latestBoard(int limit);
-    std::int64_t insertDirect(const std::string& from, const std::string& to, const std::string& text);
+    std::int64_t insertDirect(
+        const std::string& from, const std::string& to, const std::string& text);
     std::vector<DirectMessage> conversation(const std::string& a, const std::string& b, int limit);
     std::optional<FriendLink> friendLink(const std::string& requester, const std::string& target);
     void insertFriendRequest(const std::string& requester, const std::string& target);
@@ -68,7 +70,8 @@ public:
     bool useCode(const std::string& code, const std::string& acc);
     bool redeemed(const std::string& code, const std::string& acc);
     std::optional<Season> currentSeason();
-    std::int64_t insertSeason(const std::string& name, const std::string& status, std::int64_t reward);
+    std::int64_t insertSeason(
+        const std::string& name, const std::string& status, std::int64_t reward);
     std::optional<SeasonEntry> seasonEntry(std::int64_t season, const std::string& acc);
     void insertSeasonEntry(std::int64_t season, const std::string& acc);
     void setSeasonClaimed(std::int64_t season, const std::string& acc);

@@ -102,8 +102,8 @@ std::int64_t Repository::insertSeason(
 
 std::optional<SeasonEntry> Repository::seasonEntry(std::int64_t season, const std::string& acc)
 {
-    auto s = m_c.prepare(
-        "SELECT points, claimed FROM season_entries WHERE season_id = ? AND acc = ?");
+    auto s
+        = m_c.prepare("SELECT points, claimed FROM season_entries WHERE season_id = ? AND acc = ?");
     s.with(season, acc);
     if (!s.step())
         return std::nullopt;

@@ -4,25 +4,25 @@ namespace xw {
 
 namespace {
 
-constexpr std::string_view kMemberColumns
-    = "acc, nick, title, is_admin, coin, fish, exp, wins, streak, member_until, signin_day";
+    constexpr std::string_view kMemberColumns
+        = "acc, nick, title, is_admin, coin, fish, exp, wins, streak, member_until, signin_day";
 
-Member readMember(const Statement& s, int first = 0)
-{
-    Member m;
-    m.acc = s.text(first);
-    m.nick = s.text(first + 1);
-    m.title = s.text(first + 2);
-    m.admin = s.integer(first + 3) != 0;
-    m.coin = s.integer(first + 4);
-    m.fish = s.integer(first + 5);
-    m.exp = s.integer(first + 6);
-    m.wins = s.integer(first + 7);
-    m.streak = s.integer(first + 8);
-    m.memberUntil = s.integer(first + 9);
-    m.signinDay = s.integer(first + 10);
-    return m;
-}
+    Member readMember(const Statement& s, int first = 0)
+    {
+        Member m;
+        m.acc = s.text(first);
+        m.nick = s.text(first + 1);
+        m.title = s.text(first + 2);
+        m.admin = s.integer(first + 3) != 0;
+        m.coin = s.integer(first + 4);
+        m.fish = s.integer(first + 5);
+        m.exp = s.integer(first + 6);
+        m.wins = s.integer(first + 7);
+        m.streak = s.integer(first + 8);
+        m.memberUntil = s.integer(first + 9);
+        m.signinDay = s.integer(first + 10);
+        return m;
+    }
 
 } // namespace
 
@@ -56,7 +56,8 @@ std::optional<std::string> Repository::passwordHash(const std::string& acc)
 void Repository::insertMember(
     const std::string& acc, const std::string& nick, const std::string& hash, bool admin)
 {
-    m_c.prepare("INSERT INTO members(acc, nick, pw_hash, is_admin, created_at) VALUES (?, ?, ?, ?, ?)")
+    m_c.prepare(
+           "INSERT INTO members(acc, nick, pw_hash, is_admin, created_at) VALUES (?, ?, ?, ?, ?)")
         .with(acc, nick, hash, admin, m_now)
         .run();
     adjust(acc, rules::kStartCoin, 0, "welcome");
@@ -131,7 +132,8 @@ bool Repository::adjust(const std::string& acc, std::int64_t coinDelta, std::int
         .run();
     if (m_c.changes() != 1)
         return false;
-    m_c.prepare("INSERT INTO ledger(acc, coin_delta, fish_delta, reason, at) VALUES (?, ?, ?, ?, ?)")
+    m_c.prepare(
+           "INSERT INTO ledger(acc, coin_delta, fish_delta, reason, at) VALUES (?, ?, ?, ?, ?)")
         .with(acc, coinDelta, fishDelta, reason, m_now)
         .run();
     return true;

@@ -4,21 +4,21 @@ namespace xw {
 
 namespace {
 
-std::string boardText(const GomokuAI::Board& board)
-{
-    std::string out(board.size(), '0');
-    for (std::size_t i = 0; i < board.size(); ++i)
-        out[i] = static_cast<char>('0' + board[i]);
-    return out;
-}
+    std::string boardText(const GomokuAI::Board& board)
+    {
+        std::string out(board.size(), '0');
+        for (std::size_t i = 0; i < board.size(); ++i)
+            out[i] = static_cast<char>('0' + board[i]);
+        return out;
+    }
 
-GomokuAI::Board parseBoard(const std::string& text)
-{
-    GomokuAI::Board board {};
-    for (std::size_t i = 0; i < board.size() && i < text.size(); ++i)
-        board[i] = (text[i] == '1' || text[i] == '2') ? text[i] - '0' : 0;
-    return board;
-}
+    GomokuAI::Board parseBoard(const std::string& text)
+    {
+        GomokuAI::Board board {};
+        for (std::size_t i = 0; i < board.size() && i < text.size(); ++i)
+            board[i] = (text[i] == '1' || text[i] == '2') ? text[i] - '0' : 0;
+        return board;
+    }
 
 } // namespace
 
@@ -85,7 +85,8 @@ void Repository::log(const std::string& acc, const std::string& action, const st
 
 std::vector<LogEntry> Repository::logs(int limit)
 {
-    auto s = m_c.prepare("SELECT id, acc, action, text, at FROM admin_log ORDER BY id DESC LIMIT ?");
+    auto s
+        = m_c.prepare("SELECT id, acc, action, text, at FROM admin_log ORDER BY id DESC LIMIT ?");
     s.with(limit);
     std::vector<LogEntry> out;
     while (s.step())

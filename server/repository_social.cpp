@@ -6,29 +6,30 @@ namespace xw {
 
 namespace {
 
-std::vector<Post> readPosts(Statement& s)
-{
-    std::vector<Post> out;
-    while (s.step())
-        out.push_back({ s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) });
-    return out;
-}
-
-std::vector<Member> readNames(Statement& s)
-{
-    std::vector<Member> out;
-    while (s.step()) {
-        Member m;
-        m.acc = s.text(0);
-        m.nick = s.text(1);
-        m.title = s.text(2);
-        out.push_back(std::move(m));
+    std::vector<Post> readPosts(Statement& s)
+    {
+        std::vector<Post> out;
+        while (s.step())
+            out.push_back(
+                { s.integer(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) });
+        return out;
     }
-    return out;
-}
 
-// Only the latest messages are kept; older ones are dropped as new ones arrive.
-constexpr int kChatKept = 500;
+    std::vector<Member> readNames(Statement& s)
+    {
+        std::vector<Member> out;
+        while (s.step()) {
+            Member m;
+            m.acc = s.text(0);
+            m.nick = s.text(1);
+            m.title = s.text(2);
+            out.push_back(std::move(m));
+        }
+        return out;
+    }
+
+    // Only the latest messages are kept; older ones are dropped as new ones arrive.
+    constexpr int kChatKept = 500;
 
 } // namespace
 
@@ -76,9 +77,10 @@ std::int64_t Repository::insertDirect(
 std::vector<DirectMessage> Repository::conversation(
     const std::string& a, const std::string& b, int limit)
 {
-    auto s = m_c.prepare("SELECT id, sender, recipient, text, at FROM direct_messages "
-                         "WHERE (sender = ?1 AND recipient = ?2) OR (sender = ?2 AND recipient = ?1) "
-                         "ORDER BY id DESC LIMIT ?3");
+    auto s
+        = m_c.prepare("SELECT id, sender, recipient, text, at FROM direct_messages "
+                      "WHERE (sender = ?1 AND recipient = ?2) OR (sender = ?2 AND recipient = ?1) "
+                      "ORDER BY id DESC LIMIT ?3");
     s.with(a, b, limit);
     std::vector<DirectMessage> out;
     while (s.step())

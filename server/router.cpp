@@ -10,54 +10,54 @@ namespace xw {
 
 namespace {
 
-constexpr std::size_t kMaxBody = 64 * 1024;
-constexpr int kMaxDepth = 8;
+    constexpr std::size_t kMaxBody = 64 * 1024;
+    constexpr int kMaxDepth = 8;
 
-std::optional<nlohmann::json> parseBody(const std::string& raw, std::string& error)
-{
-    if (raw.empty())
-        return nlohmann::json::object();
-    bool tooDeep = false;
-    // Deeply nested input is cut off while parsing instead of being built and walked.
-    auto guard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxDepth)
-            tooDeep = true;
-        return depth <= kMaxDepth;
-    };
-    auto parsed = nlohmann::json::parse(raw, guard, false);
-    if (parsed.is_discarded() || tooDeep) {
-        error = tooDeep ? "请求内容嵌套太深" : "请求内容不是有效的 JSON";
-        return std::nullopt;
+    std::optional<nlohmann::json> parseBody(const std::string& raw, std::string& error)
+    {
+        if (raw.empty())
+            return nlohmann::json::object();
+        bool tooDeep = false;
+        // Deeply nested input is cut off while parsing instead of being built and walked.
+        auto guard = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxDepth)
+                tooDeep = true;
+            return depth <= kMaxDepth;
+        };
+        auto parsed = nlohmann::json::parse(raw, guard, false);
+        if (parsed.is_discarded() || tooDeep) {
+            error = tooDeep ? "请求内容嵌套太深" : "请求内容不是有效的 JSON";
+            return std::nullopt;
+        }
+        if (!parsed.is_object()) {
+            error = "请求内容必须是 JSON 对象";
+            return std::nullopt;
+        }
+        return parsed;
     }
-    if (!parsed.is_object()) {
-        error = "请求内容必须是 JSON 对象";
-        return std::nullopt;
+
+    std::string bearerToken(const httplib::Request& req)
+    {
+        const auto header = req.get_header_value("Authorization");
+        if (header.size() < 7 || header.size() > 512)
+            return {};
+        std::string scheme = header.substr(0, 7);
+        for (auto& ch : scheme)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (scheme != "bearer ")
+            return {};
+        const auto first = header.find_first_not_of(' ', 7);
+        const auto last = header.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
     }
-    return parsed;
-}
 
-std::string bearerToken(const httplib::Request& req)
-{
-    const auto header = req.get_header_value("Authorization");
-    if (header.size() < 7 || header.size() > 512)
-        return {};
-    std::string scheme = header.substr(0, 7);
-    for (auto& ch : scheme)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (scheme != "bearer ")
-        return {};
-    const auto first = header.find_first_not_of(' ', 7);
-    const auto last = header.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
-}
-
-void send(httplib::Response& res, const Reply& reply)
-{
-    res.status = reply.status;
-    // Replacement characters keep one bad byte from turning a whole answer into an exception.
-    res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-        "application/json; charset=utf-8");
-}
+    void send(httplib::Response& res, const Reply& reply)
+    {
+        res.status = reply.status;
+        // Replacement characters keep one bad byte from turning a whole answer into an exception.
+        res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "application/json; charset=utf-8");
+    }
 
 } // namespace
 
@@ -103,25 +103,25 @@ void Router::install(httplib::Server& server)
     server.set_payload_max_length(kMaxBody);
     // Failures found before a handler runs (unknown path, oversized body) answer in the same
     // envelope, so the client can show why.
-    server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
-        std::string msg;
-        switch (res.status) {
-        case 404:
-        case 405:
-            msg = "没有这个接口";
-            break;
-        case 413:
-            msg = "请求内容太大（最多 64 KiB）";
-            break;
-        default:
-            msg = "请求格式不对（HTTP " + std::to_string(res.status) + "）";
-        }
-        send(res, Reply::refuse(res.status, msg));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            std::string msg;
+            switch (res.status) {
+            case 404:
+            case 405:
+                msg = "没有这个接口";
+                break;
+            case 413:
+                msg = "请求内容太大（最多 64 KiB）";
+                break;
+            default:
+                msg = "请求格式不对（HTTP " + std::to_string(res.status) + "）";
+            }
+            send(res, Reply::refuse(res.status, msg));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             send(res, Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试"));
@@ -139,8 +139,8 @@ void Router::handle(const Route& route, const httplib::Request& req, httplib::Re
             reply = Reply::refuse(status::kBadRequest, error);
     } catch (const std::exception& e) {
         // The message comes from SQLite or the allocator, never from a token or a password.
-        std::cerr << "xingwan-server: " << route.method << ' ' << route.path << " failed: "
-                  << e.what() << std::endl;
+        std::cerr << "xingwan-server: " << route.method << ' ' << route.path
+                  << " failed: " << e.what() << std::endl;
         reply = Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试");
     }
     send(res, reply);

@@ -2,8 +2,8 @@
 // authorize the bearer token, run the handler, commit only what it accepted.
 #pragma once
 
-#include "repository.h"
 #include "reply.h"
+#include "repository.h"
 #include "service.h"
 
 #include <nlohmann/json.hpp>

@@ -6,31 +6,33 @@ namespace xw {
 
 namespace {
 
-const input::TextRule kTextRule { "内容", 200 };
-constexpr int kMaxLimit = 200;
+    const input::TextRule kTextRule { "内容", 200 };
+    constexpr int kMaxLimit = 200;
 
-Reply chat(Call& call)
-{
-    std::string error;
-    const auto limit = input::integerQuery(call.query("limit"), "limit", 1, kMaxLimit, 80, error);
-    if (!limit)
-        return Reply::refuse(status::kBadRequest, error);
-    auto messages = nlohmann::json::array();
-    for (const auto& post : call.repo->latestChat(static_cast<int>(*limit)))
-        messages.push_back(views::chatLine(post));
-    return Reply::ok({ { "messages", std::move(messages) } });
-}
+    Reply chat(Call& call)
+    {
+        std::string error;
+        const auto limit
+            = input::integerQuery(call.query("limit"), "limit", 1, kMaxLimit, 80, error);
+        if (!limit)
+            return Reply::refuse(status::kBadRequest, error);
+        auto messages = nlohmann::json::array();
+        for (const auto& post : call.repo->latestChat(static_cast<int>(*limit)))
+            messages.push_back(views::chatLine(post));
+        return Reply::ok({ { "messages", std::move(messages) } });
+    }
 
-Reply sendChat(Call& call)
-{
-    std::string error;
-    const auto text = input::textField(call.body, "text", kTextRule, error);
-    if (!text)
-        return Reply::refuse(status::kBadRequest, error);
-    const auto& me = call.me();
-    Post post { call.repo->insertChat(me.acc, *text), me.acc, me.nick, me.title, *text, call.now };
-    return Reply::ok({ { "id", post.id }, { "message", views::chatLine(post) } });
-}
+    Reply sendChat(Call& call)
+    {
+        std::string error;
+        const auto text = input::textField(call.body, "text", kTextRule, error);
+        if (!text)
+            return Reply::refuse(status::kBadRequest, error);
+        const auto& me = call.me();
+        Post post { call.repo->insertChat(me.acc, *text), me.acc, me.nick, me.title, *text,
+            call.now };
+        return Reply::ok({ { "id", post.id }, { "message", views::chatLine(post) } });
+    }
 
 } // namespace
 

@@ -9,138 +9,139 @@ namespace xw {
 
 namespace {
 
-const input::TextRule kRoomRule { "房间号", 16, input::Shape::Name };
-constexpr int kRoomIdDigits = 8; // the client shows the first 8 characters: the whole id
+    const input::TextRule kRoomRule { "房间号", 16, input::Shape::Name };
+    constexpr int kRoomIdDigits = 8; // the client shows the first 8 characters: the whole id
 
-Reply roomReply(const Room& room) { return Reply::ok({ { "room", views::room(room) } }); }
+    Reply roomReply(const Room& room) { return Reply::ok({ { "room", views::room(room) } }); }
 
-std::optional<Room> findRoomById(Call& call, std::string_view raw, Reply& refusal)
-{
-    std::string error;
-    const auto id = input::text(raw, kRoomRule, error);
-    if (!id) {
-        refusal = Reply::refuse(status::kBadRequest, error);
-        return std::nullopt;
+    std::optional<Room> findRoomById(Call& call, std::string_view raw, Reply& refusal)
+    {
+        std::string error;
+        const auto id = input::text(raw, kRoomRule, error);
+        if (!id) {
+            refusal = Reply::refuse(status::kBadRequest, error);
+            return std::nullopt;
+        }
+        auto room = call.repo->room(*id);
+        if (!room)
+            refusal = Reply::refuse(status::kNotFound, "房间不存在");
+        return room;
     }
-    auto room = call.repo->room(*id);
-    if (!room)
-        refusal = Reply::refuse(status::kNotFound, "房间不存在");
-    return room;
-}
 
-std::optional<Room> findRoomInBody(Call& call, const nlohmann::json& body, Reply& refusal)
-{
-    const auto it = body.find("id");
-    if (it != body.end() && !it->is_null() && !it->is_string()) {
-        refusal = Reply::refuse(status::kBadRequest, "房间号格式不对，应为文本");
-        return std::nullopt;
+    std::optional<Room> findRoomInBody(Call& call, const nlohmann::json& body, Reply& refusal)
+    {
+        const auto it = body.find("id");
+        if (it != body.end() && !it->is_null() && !it->is_string()) {
+            refusal = Reply::refuse(status::kBadRequest, "房间号格式不对，应为文本");
+            return std::nullopt;
+        }
+        return findRoomById(call,
+            it == body.end() || it->is_null() ? std::string() : it->get<std::string>(), refusal);
     }
-    return findRoomById(call, it == body.end() || it->is_null() ? std::string() : it->get<std::string>(),
-        refusal);
-}
 
-Reply create(Call& call)
-{
-    const auto& me = call.me().acc;
-    if (call.repo->openRoomsOf(me) >= rules::kMaxOpenRooms)
-        return Reply::refuse(status::kConflict,
-            "你已有 " + std::to_string(rules::kMaxOpenRooms) + " 个房间在等待对手，先用它们吧");
-    Room room;
-    room.host = me;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        room.id = crypto::randomDigits(kRoomIdDigits);
-        if (call.repo->insertRoom(room))
-            return roomReply(room);
+    Reply create(Call& call)
+    {
+        const auto& me = call.me().acc;
+        if (call.repo->openRoomsOf(me) >= rules::kMaxOpenRooms)
+            return Reply::refuse(status::kConflict,
+                "你已有 " + std::to_string(rules::kMaxOpenRooms) + " 个房间在等待对手，先用它们吧");
+        Room room;
+        room.host = me;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            room.id = crypto::randomDigits(kRoomIdDigits);
+            if (call.repo->insertRoom(room))
+                return roomReply(room);
+        }
+        return Reply::refuse(status::kInternal, "暂时无法创建房间，请稍后再试");
     }
-    return Reply::refuse(status::kInternal, "暂时无法创建房间，请稍后再试");
-}
 
-Reply join(Call& call)
-{
-    Reply refusal;
-    auto room = findRoomInBody(call, call.body, refusal);
-    if (!room)
-        return refusal;
-    const auto& me = call.me().acc;
-    if (room->host == me || room->guest == me)
-        return roomReply(*room); // back in a room one already sits in
-    if (room->state == "playing")
-        return Reply::refuse(status::kConflict, "房间已满");
-    if (room->state == "done")
-        return Reply::refuse(status::kConflict, "这局已经结束了");
-    room->guest = me;
-    room->state = "playing";
-    room->turn = 1;
-    call.repo->saveRoom(*room);
-    return roomReply(*room);
-}
-
-Reply state(Call& call)
-{
-    Reply refusal;
-    const auto room = findRoomById(call, call.query("id"), refusal);
-    return room ? roomReply(*room) : refusal;
-}
-
-void finishGame(Call& call, const Room& room)
-{
-    auto& repo = *call.repo;
-    if (room.winner == 0) {
-        repo.recordGame(room.host, 0);
-        repo.recordGame(room.guest, 0);
-        return;
+    Reply join(Call& call)
+    {
+        Reply refusal;
+        auto room = findRoomInBody(call, call.body, refusal);
+        if (!room)
+            return refusal;
+        const auto& me = call.me().acc;
+        if (room->host == me || room->guest == me)
+            return roomReply(*room); // back in a room one already sits in
+        if (room->state == "playing")
+            return Reply::refuse(status::kConflict, "房间已满");
+        if (room->state == "done")
+            return Reply::refuse(status::kConflict, "这局已经结束了");
+        room->guest = me;
+        room->state = "playing";
+        room->turn = 1;
+        call.repo->saveRoom(*room);
+        return roomReply(*room);
     }
-    const auto& winner = room.winner == 1 ? room.host : room.guest;
-    const auto& loser = room.winner == 1 ? room.guest : room.host;
-    repo.recordGame(winner, 1);
-    repo.recordGame(loser, -1);
-    if (const auto season = repo.currentSeason(); season && season->status != "已结束")
-        repo.addSeasonPoints(season->id, winner, rules::kWinSeasonPoints);
-}
 
-Reply move(Call& call)
-{
-    Reply refusal;
-    auto room = findRoomInBody(call, call.body, refusal);
-    if (!room)
-        return refusal;
-    std::string error;
-    const auto x = input::integerField(call.body, "x", "横坐标", 0, GomokuAI::kSize - 1, error);
-    const auto y = x ? input::integerField(call.body, "y", "纵坐标", 0, GomokuAI::kSize - 1, error)
-                     : std::nullopt;
-    if (!x || !y)
-        return Reply::refuse(status::kBadRequest, error);
-    const auto& me = call.me().acc;
-    const int color = me == room->host ? 1 : (me == room->guest ? 2 : 0);
-    if (color == 0)
-        return Reply::refuse(status::kForbidden, "你不在这个房间里");
-    if (room->state == "open")
-        return Reply::refuse(status::kConflict, "对手还没加入");
-    if (room->state == "done")
-        return Reply::refuse(status::kConflict, "这局已经结束了");
-    if (room->turn != color)
-        return Reply::refuse(status::kConflict, "还没轮到你");
-    const int index = static_cast<int>(*y * GomokuAI::kSize + *x);
-    if (room->board[index] != 0)
-        return Reply::refuse(status::kConflict, "这里已经有棋子了");
-
-    room->board[index] = color;
-    room->moves += 1;
-    room->lastMove = index;
-    if (GomokuAI::winLine(room->board, index, color)) {
-        room->state = "done";
-        room->winner = color;
-    } else if (room->moves >= GomokuAI::kCells) {
-        room->state = "done";
-        room->winner = 0;
-    } else {
-        room->turn = 3 - color;
+    Reply state(Call& call)
+    {
+        Reply refusal;
+        const auto room = findRoomById(call, call.query("id"), refusal);
+        return room ? roomReply(*room) : refusal;
     }
-    call.repo->saveRoom(*room);
-    if (room->state == "done")
-        finishGame(call, *room);
-    return roomReply(*room);
-}
+
+    void finishGame(Call& call, const Room& room)
+    {
+        auto& repo = *call.repo;
+        if (room.winner == 0) {
+            repo.recordGame(room.host, 0);
+            repo.recordGame(room.guest, 0);
+            return;
+        }
+        const auto& winner = room.winner == 1 ? room.host : room.guest;
+        const auto& loser = room.winner == 1 ? room.guest : room.host;
+        repo.recordGame(winner, 1);
+        repo.recordGame(loser, -1);
+        if (const auto season = repo.currentSeason(); season && season->status != "已结束")
+            repo.addSeasonPoints(season->id, winner, rules::kWinSeasonPoints);
+    }
+
+    Reply move(Call& call)
+    {
+        Reply refusal;
+        auto room = findRoomInBody(call, call.body, refusal);
+        if (!room)
+            return refusal;
+        std::string error;
+        const auto x = input::integerField(call.body, "x", "横坐标", 0, GomokuAI::kSize - 1, error);
+        const auto y = x
+            ? input::integerField(call.body, "y", "纵坐标", 0, GomokuAI::kSize - 1, error)
+            : std::nullopt;
+        if (!x || !y)
+            return Reply::refuse(status::kBadRequest, error);
+        const auto& me = call.me().acc;
+        const int color = me == room->host ? 1 : (me == room->guest ? 2 : 0);
+        if (color == 0)
+            return Reply::refuse(status::kForbidden, "你不在这个房间里");
+        if (room->state == "open")
+            return Reply::refuse(status::kConflict, "对手还没加入");
+        if (room->state == "done")
+            return Reply::refuse(status::kConflict, "这局已经结束了");
+        if (room->turn != color)
+            return Reply::refuse(status::kConflict, "还没轮到你");
+        const int index = static_cast<int>(*y * GomokuAI::kSize + *x);
+        if (room->board[index] != 0)
+            return Reply::refuse(status::kConflict, "这里已经有棋子了");
+
+        room->board[index] = color;
+        room->moves += 1;
+        room->lastMove = index;
+        if (GomokuAI::winLine(room->board, index, color)) {
+            room->state = "done";
+            room->winner = color;
+        } else if (room->moves >= GomokuAI::kCells) {
+            room->state = "done";
+            room->winner = 0;
+        } else {
+            room->turn = 3 - color;
+        }
+        call.repo->saveRoom(*room);
+        if (room->state == "done")
+            finishGame(call, *room);
+        return roomReply(*room);
+    }
 
 } // namespace
 

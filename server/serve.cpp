@@ -14,10 +14,10 @@ namespace xw {
 
 namespace {
 
-bool isLoopback(const std::string& host)
-{
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-}
+    bool isLoopback(const std::string& host)
+    {
+        return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    }
 
 } // namespace
 

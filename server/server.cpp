@@ -17,16 +17,16 @@ namespace xw {
 
 namespace {
 
-// Gives access to the listening socket, whose backlog httplib fixes at 5: a burst of new
-// connections would then wait a whole SYN retry (1 s) each.
-template <class Base> class Listener : public Base {
-public:
-    using Base::Base;
-    void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
-};
+    // Gives access to the listening socket, whose backlog httplib fixes at 5: a burst of new
+    // connections would then wait a whole SYN retry (1 s) each.
+    template <class Base> class Listener : public Base {
+    public:
+        using Base::Base;
+        void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+    };
 
-using PlainListener = Listener<httplib::Server>;
-using TlsListener = Listener<httplib::SSLServer>;
+    using PlainListener = Listener<httplib::Server>;
+    using TlsListener = Listener<httplib::SSLServer>;
 
 } // namespace
 
@@ -41,8 +41,7 @@ Server::Server(ServerOptions options)
     m_service = std::make_unique<Service>(*m_db, m_options.clock);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     if (tls()) {
-        m_http = std::make_unique<TlsListener>(
-            m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
+        m_http = std::make_unique<TlsListener>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
         if (!m_http->is_valid())
             throw std::runtime_error("cannot load the TLS certificate " + m_options.tlsCert
                 + " and key " + m_options.tlsKey);
@@ -74,10 +73,9 @@ Server::~Server()
 
 int Server::bind()
 {
-    m_port = m_options.port == 0 ? m_http->bind_to_any_port(m_options.host)
-                                 : (m_http->bind_to_port(m_options.host, m_options.port)
-                                         ? m_options.port
-                                         : -1);
+    m_port = m_options.port == 0
+        ? m_http->bind_to_any_port(m_options.host)
+        : (m_http->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
     if (m_port < 0)
         throw std::runtime_error("cannot listen on " + m_options.host + ":"
             + std::to_string(m_options.port) + " (in use or not allowed)");

@@ -6,13 +6,13 @@ namespace xw {
 
 namespace {
 
-[[noreturn]] void fail(sqlite3* db, int code, std::string_view context)
-{
-    std::string what(context);
-    what += ": ";
-    what += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    throw DbError(what, code);
-}
+    [[noreturn]] void fail(sqlite3* db, int code, std::string_view context)
+    {
+        std::string what(context);
+        what += ": ";
+        what += db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        throw DbError(what, code);
+    }
 
 } // namespace
 
@@ -38,8 +38,8 @@ Statement& Statement::bind(int index, std::int64_t value)
 
 Statement& Statement::bind(int index, std::string_view value)
 {
-    const int rc = sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT,
-        SQLITE_UTF8);
+    const int rc = sqlite3_bind_text64(
+        m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK)
         fail(m_db, rc, "bind");
     return *this;
@@ -79,8 +79,8 @@ Connection::Connection(const std::string& path)
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = "cannot open " + path + ": "
-            + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        std::string what
+            = "cannot open " + path + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
         sqlite3_close(m_db);
         m_db = nullptr;
         throw DbError(what, rc);

@@ -37,7 +37,10 @@ public:
     Statement& bind(int index, int value) { return bind(index, std::int64_t { value }); }
     Statement& bind(int index, std::string_view value);
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const std::string& value)
+    {
+        return bind(index, std::string_view(value));
+    }
     Statement& bind(int index, bool value) { return bind(index, std::int64_t { value ? 1 : 0 }); }
 
     template <class... Args> Statement& with(const Args&... args)

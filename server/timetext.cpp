@@ -8,15 +8,15 @@ namespace xw {
 
 namespace {
 
-constexpr std::int64_t kOffset = 8 * 3600;
+    constexpr std::int64_t kOffset = 8 * 3600;
 
-std::tm localParts(std::int64_t unixSeconds)
-{
-    const std::time_t shifted = static_cast<std::time_t>(unixSeconds + kOffset);
-    std::tm parts {};
-    gmtime_r(&shifted, &parts);
-    return parts;
-}
+    std::tm localParts(std::int64_t unixSeconds)
+    {
+        const std::time_t shifted = static_cast<std::time_t>(unixSeconds + kOffset);
+        std::tm parts {};
+        gmtime_r(&shifted, &parts);
+        return parts;
+    }
 
 } // namespace
 

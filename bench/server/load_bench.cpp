@@ -86,7 +86,8 @@ public:
             }
         }
         std::lock_guard lock(m_totals.mutex);
-        m_totals.latenciesMs.insert(m_totals.latenciesMs.end(), m_latencies.begin(), m_latencies.end());
+        m_totals.latenciesMs.insert(
+            m_totals.latenciesMs.end(), m_latencies.begin(), m_latencies.end());
         m_totals.errors += m_errors;
         m_totals.moves += m_moves;
         m_totals.games += m_games;
@@ -99,8 +100,10 @@ private:
         const auto t0 = Steady::now();
         auto result = method == "GET"
             ? m_http.Get(path, headers)
-            : m_http.Post(path, headers, body.is_null() ? std::string() : body.dump(), "application/json");
-        m_latencies.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
+            : m_http.Post(
+                path, headers, body.is_null() ? std::string() : body.dump(), "application/json");
+        m_latencies.push_back(
+            std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
         json answer = result ? json::parse(result->body, nullptr, false) : json();
         if (!result || !answer.is_object() || answer.value("ok", false) != true) {
             ++m_errors;
@@ -135,7 +138,8 @@ private:
                     empty.push_back(i);
             }
             const int index = empty[rng() % empty.size()];
-            if (call("POST", "/api/rooms/move", { { "id", id }, { "x", index % 15 }, { "y", index / 15 } }))
+            if (call("POST", "/api/rooms/move",
+                    { { "id", id }, { "x", index % 15 }, { "y", index / 15 } }))
                 ++m_moves;
         } else if (state == "done" && m_host) {
             if (auto created = call("POST", "/api/rooms", nullptr)) {
@@ -162,7 +166,8 @@ void BM_ServerLoad(benchmark::State& state)
 {
     const int members = envInt("KL_LOAD_MEMBERS", 200) / 2 * 2;
     const int seconds = envInt("KL_LOAD_SECONDS", 60);
-    const auto dir = std::filesystem::temp_directory_path() / ("xw-load-" + std::to_string(getpid()));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("xw-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto db = (dir / "load.db").string();
     xw::seedDemoCommand({ "--db", db });
@@ -174,7 +179,8 @@ void BM_ServerLoad(benchmark::State& state)
         database.write([&](xw::Connection& c) {
             xw::Repository repo(c, xw::systemSeconds());
             for (int i = 0; i < members; ++i)
-                repo.insertMember("load" + std::to_string(i), "压测" + std::to_string(i), hash, false);
+                repo.insertMember(
+                    "load" + std::to_string(i), "压测" + std::to_string(i), hash, false);
             return true;
         });
     }
@@ -187,7 +193,8 @@ void BM_ServerLoad(benchmark::State& state)
     std::vector<std::string> tokens;
     for (int i = 0; i < members; ++i) {
         const auto r = setup.Post("/api/login",
-            json { { "acc", "load" + std::to_string(i) }, { "pwd", "load-password" } }.dump(), "application/json");
+            json { { "acc", "load" + std::to_string(i) }, { "pwd", "load-password" } }.dump(),
+            "application/json");
         tokens.push_back(json::parse(r->body)["token"]);
     }
     std::vector<std::unique_ptr<Pair>> pairs;
@@ -202,7 +209,8 @@ void BM_ServerLoad(benchmark::State& state)
     for (auto _ : state) {
         std::vector<std::unique_ptr<Member>> sims;
         for (int i = 0; i < members; ++i)
-            sims.push_back(std::make_unique<Member>(port, tokens[i], *pairs[i / 2], i % 2 == 0, i % 10 == 3, totals));
+            sims.push_back(std::make_unique<Member>(
+                port, tokens[i], *pairs[i / 2], i % 2 == 0, i % 10 == 3, totals));
         const auto start = Steady::now() + std::chrono::milliseconds(200);
         const auto end = start + std::chrono::seconds(seconds);
         std::vector<std::thread> threads;
@@ -215,7 +223,11 @@ void BM_ServerLoad(benchmark::State& state)
 
     auto& lat = totals.latenciesMs;
     std::sort(lat.begin(), lat.end());
-    const auto at = [&](double q) { return lat.empty() ? 0.0 : lat[std::min(lat.size() - 1, static_cast<std::size_t>(q * lat.size()))]; };
+    const auto at = [&](double q) {
+        return lat.empty()
+            ? 0.0
+            : lat[std::min(lat.size() - 1, static_cast<std::size_t>(q * lat.size()))];
+    };
     state.counters["members"] = members;
     state.counters["requests"] = static_cast<double>(lat.size());
     state.counters["req_per_s"] = static_cast<double>(lat.size()) / seconds;
@@ -225,10 +237,11 @@ void BM_ServerLoad(benchmark::State& state)
     state.counters["errors"] = static_cast<double>(totals.errors);
     state.counters["moves"] = static_cast<double>(totals.moves);
     state.counters["games"] = static_cast<double>(totals.games);
-    std::cerr << "load: " << members << " members, " << seconds << " s, " << lat.size() << " requests ("
-              << lat.size() / static_cast<double>(seconds) << "/s), p50 " << at(0.5) << " ms, p99 "
-              << at(0.99) << " ms, max " << (lat.empty() ? 0.0 : lat.back()) << " ms, errors "
-              << totals.errors << ", moves " << totals.moves << ", new games " << totals.games << "\n";
+    std::cerr << "load: " << members << " members, " << seconds << " s, " << lat.size()
+              << " requests (" << lat.size() / static_cast<double>(seconds) << "/s), p50 "
+              << at(0.5) << " ms, p99 " << at(0.99) << " ms, max "
+              << (lat.empty() ? 0.0 : lat.back()) << " ms, errors " << totals.errors << ", moves "
+              << totals.moves << ", new games " << totals.games << "\n";
     if (totals.errors > 0)
         std::cerr << "first error: " << totals.firstError << "\n";
     std::error_code ignored;

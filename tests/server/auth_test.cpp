@@ -183,9 +183,11 @@ TEST_F(Auth, DirectMessagesStayBetweenTheirTwoMembers)
 TEST_F(Auth, TokensAndPasswordsAreStoredOnlyAsHashes)
 {
     const auto token = server->login("alice");
-    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM sessions WHERE token_hash = '" + token + "'"), 0);
+    EXPECT_EQ(
+        server->scalar("SELECT COUNT(*) FROM sessions WHERE token_hash = '" + token + "'"), 0);
     EXPECT_GE(server->scalar("SELECT COUNT(*) FROM sessions WHERE acc = 'alice'"), 1);
-    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM members WHERE pw_hash NOT LIKE '$argon2id$%'"), 0);
+    EXPECT_EQ(
+        server->scalar("SELECT COUNT(*) FROM members WHERE pw_hash NOT LIKE '$argon2id$%'"), 0);
     EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM members WHERE pw_hash LIKE '%pw-alice%'"), 0);
     EXPECT_EQ(token.size(), 43u); // 256 bits in URL-safe base64
 }
@@ -245,7 +247,8 @@ const LoginCase kLoginCases[] = {
         "账号字段前后不一致" },
     { "twoPasswords", { { "acc", "bob" }, { "pwd", "pw-bob" }, { "password", "x" } }, 400,
         "密码字段前后不一致" },
-    { "accWithSpace", { { "acc", "b ob" }, { "pwd", "pw-bob" } }, 400, "账号不能含有空格或控制字符" },
+    { "accWithSpace", { { "acc", "b ob" }, { "pwd", "pw-bob" } }, 400,
+        "账号不能含有空格或控制字符" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Bodies, LoginRefusal, ::testing::ValuesIn(kLoginCases),
@@ -260,7 +263,8 @@ TEST(LoginThrottle, LocksOneAccountForFifteenMinutesAfterFiveFailures)
     const json wrong = { { "acc", "erin" }, { "pwd", "wrong" } };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(http.post("/api/login", wrong).msg(), "账号或密码错误");
-    EXPECT_EQ(http.post("/api/login", wrong).msg(), "账号或密码错误；连续失败次数太多，请 15 分钟后再试");
+    EXPECT_EQ(
+        http.post("/api/login", wrong).msg(), "账号或密码错误；连续失败次数太多，请 15 分钟后再试");
     // Even the right password is refused while locked; other accounts are unaffected.
     const json right = { { "acc", "erin" }, { "pwd", "pw-erin" } };
     auto locked = http.post("/api/login", right);

@@ -14,37 +14,37 @@ namespace xwtest {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
 
-std::vector<char*> argvOf(const std::string& binary, const std::vector<std::string>& args,
-    std::vector<std::string>& storage)
-{
-    storage.clear();
-    storage.push_back(binary);
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-pid_t spawn(const std::vector<std::string>& args, int in, int out, int err)
-{
-    std::vector<std::string> storage;
-    auto argv = argvOf(serverBinary(), args, storage);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
+    std::vector<char*> argvOf(const std::string& binary, const std::vector<std::string>& args,
+        std::vector<std::string>& storage)
+    {
+        storage.clear();
+        storage.push_back(binary);
+        storage.insert(storage.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        return argv;
     }
-    return pid;
-}
 
-int decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+    pid_t spawn(const std::vector<std::string>& args, int in, int out, int err)
+    {
+        std::vector<std::string> storage;
+        auto argv = argvOf(serverBinary(), args, storage);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    int decode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 } // namespace
 
@@ -134,7 +134,8 @@ std::optional<std::string> Child::readLine(std::chrono::milliseconds limit)
             m_buffer.erase(0, nl + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         pollfd fd { m_out, POLLIN, 0 };

@@ -45,14 +45,19 @@ const BadArgs kBadArgs[] = {
     { "noSubcommand", {}, "", "no subcommand" },
     { "unknownSubcommand", { "launch" }, "", "unknown subcommand 'launch'" },
     { "serveWithoutDb", { "serve", "--port", "0" }, "", "serve needs --db PATH" },
-    { "servePortText", { "serve", "--db", "DB", "--port", "http" }, "", "--port must be a whole number" },
-    { "servePortTooBig", { "serve", "--db", "DB", "--port", "70000" }, "", "--port must be a whole number" },
-    { "serveCertOnly", { "serve", "--db", "DB", "--tls-cert", "c.pem" }, "", "must be given together" },
-    { "servePublicPlain", { "serve", "--db", "DB", "--host", "0.0.0.0" }, "", "only served on a loopback" },
+    { "servePortText", { "serve", "--db", "DB", "--port", "http" }, "",
+        "--port must be a whole number" },
+    { "servePortTooBig", { "serve", "--db", "DB", "--port", "70000" }, "",
+        "--port must be a whole number" },
+    { "serveCertOnly", { "serve", "--db", "DB", "--tls-cert", "c.pem" }, "",
+        "must be given together" },
+    { "servePublicPlain", { "serve", "--db", "DB", "--host", "0.0.0.0" }, "",
+        "only served on a loopback" },
     { "unknownOption", { "serve", "--db", "DB", "--verbose" }, "", "unknown option --verbose" },
     { "optionWithoutValue", { "serve", "--db" }, "", "--db needs a value" },
     { "memberWithoutName", { "add-member", "--db", "DB" }, "pw123456\n", "one NAME" },
-    { "memberNameWithSpace", { "add-member", "--db", "DB", "a b" }, "pw123456\n", "without spaces" },
+    { "memberNameWithSpace", { "add-member", "--db", "DB", "a b" }, "pw123456\n",
+        "without spaces" },
     { "memberShortPassword", { "add-member", "--db", "DB", "neo" }, "abc\n", "6 to 256 bytes" },
     { "memberNoPassword", { "add-member", "--db", "DB", "neo" }, "", "6 to 256 bytes" },
     { "codeGivesNothing", { "add-code", "--db", "DB", "FREE-1" }, "", "must give something" },
@@ -101,7 +106,8 @@ TEST(RunCommand, SeedAddDemoServeAndLogIn)
     ASSERT_EQ(f.code, 0) << f.err;
     EXPECT_EQ(xwtest::scalarIn(db, "SELECT COUNT(*) FROM members WHERE acc = 'demo'"), 0);
     EXPECT_GE(xwtest::scalarIn(db, "SELECT COUNT(*) FROM members"), 3);
-    f = runServerCommand({ "add-member", "--db", db, "demo", "--nick", "演示猫" }, "Kx7pQ2mW9zLb\n");
+    f = runServerCommand(
+        { "add-member", "--db", db, "demo", "--nick", "演示猫" }, "Kx7pQ2mW9zLb\n");
     ASSERT_EQ(f.code, 0) << f.err;
     EXPECT_EQ(f.out.find("Kx7pQ2mW9zLb"), std::string::npos);
     // Seeding twice changes nothing; adding demo twice is refused.
@@ -152,7 +158,8 @@ TEST(Serve, BusyPortIsAClearFailure)
     Child first({ "serve", "--db", dir.file("a.db"), "--port", "0" });
     const int port = first.waitListening();
     ASSERT_GT(port, 0);
-    const auto f = runServerCommand({ "serve", "--db", dir.file("b.db"), "--port", std::to_string(port) });
+    const auto f
+        = runServerCommand({ "serve", "--db", dir.file("b.db"), "--port", std::to_string(port) });
     EXPECT_EQ(f.code, 1);
     EXPECT_NE(f.err.find("cannot listen on 127.0.0.1:" + std::to_string(port)), std::string::npos);
 }
@@ -166,12 +173,13 @@ TEST(Serve, SpeaksHttpsWithACertificate)
         + " -days 2 -subj /CN=localhost -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
 
-    const auto bad = runServerCommand(
-        { "serve", "--db", dir.file("x.db"), "--port", "0", "--tls-cert", dir.file("none.pem"), "--tls-key", key });
+    const auto bad = runServerCommand({ "serve", "--db", dir.file("x.db"), "--port", "0",
+        "--tls-cert", dir.file("none.pem"), "--tls-key", key });
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("cannot load the TLS certificate"), std::string::npos) << bad.err;
 
-    Child server({ "serve", "--db", dir.file("x.db"), "--port", "0", "--tls-cert", cert, "--tls-key", key });
+    Child server(
+        { "serve", "--db", dir.file("x.db"), "--port", "0", "--tls-cert", cert, "--tls-key", key });
     const int port = server.waitListening();
     ASSERT_GT(port, 0);
     xwtest::Http https(port, true);

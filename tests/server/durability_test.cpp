@@ -36,14 +36,19 @@ TEST(Durability, AcknowledgedWritesSurviveSigkill)
     xwtest::TempDir dir;
     const auto db = dir.file("x.db");
     ASSERT_EQ(runServerCommand({ "seed-demo", "--db", db }).code, 0);
-    ASSERT_EQ(runServerCommand({ "add-code", "--db", db, "BURST-1000", "--coin", "1000", "--uses", "50" }).code, 0);
+    ASSERT_EQ(
+        runServerCommand({ "add-code", "--db", db, "BURST-1000", "--coin", "1000", "--uses", "50" })
+            .code,
+        0);
     std::vector<std::string> names;
     for (int i = 0; i < kWriters; ++i) {
         names.push_back("writer" + std::to_string(i));
-        ASSERT_EQ(runServerCommand({ "add-member", "--db", db, names.back() }, "pw123456\n").code, 0);
+        ASSERT_EQ(
+            runServerCommand({ "add-member", "--db", db, names.back() }, "pw123456\n").code, 0);
     }
 
-    auto server = std::make_unique<Child>(std::vector<std::string> { "serve", "--db", db, "--port", "0" });
+    auto server
+        = std::make_unique<Child>(std::vector<std::string> { "serve", "--db", db, "--port", "0" });
     const int port = server->waitListening();
     ASSERT_GT(port, 0);
     std::vector<std::string> tokens;
@@ -107,16 +112,20 @@ TEST(Durability, AcknowledgedWritesSurviveSigkill)
     xwtest::Http http(port2);
     EXPECT_TRUE(http.get("/api/integrity").ok());
     for (const auto& text : acked.posts)
-        EXPECT_EQ(xwtest::scalarIn(db, "SELECT COUNT(*) FROM chat WHERE text = '" + text + "'"), 1) << text;
+        EXPECT_EQ(xwtest::scalarIn(db, "SELECT COUNT(*) FROM chat WHERE text = '" + text + "'"), 1)
+            << text;
     for (const auto& name : names) {
-        const auto toys = xwtest::scalarIn(db,
-            "SELECT COALESCE((SELECT count FROM inventory WHERE acc = '" + name + "'), 0)");
-        const auto coin = xwtest::scalarIn(db, "SELECT coin FROM members WHERE acc = '" + name + "'");
+        const auto toys = xwtest::scalarIn(
+            db, "SELECT COALESCE((SELECT count FROM inventory WHERE acc = '" + name + "'), 0)");
+        const auto coin
+            = xwtest::scalarIn(db, "SELECT coin FROM members WHERE acc = '" + name + "'");
         // A purchase in flight at the kill may or may not have landed, but never half.
         EXPECT_GE(toys, acked.toys[name]) << name;
         EXPECT_LE(toys, acked.toys[name] + 1) << name;
         EXPECT_EQ(coin + toys * kToyPrice, kStartCoin) << name;
-        EXPECT_EQ(xwtest::scalarIn(db, "SELECT SUM(coin_delta) FROM ledger WHERE acc = '" + name + "'"), coin)
+        EXPECT_EQ(
+            xwtest::scalarIn(db, "SELECT SUM(coin_delta) FROM ledger WHERE acc = '" + name + "'"),
+            coin)
             << name;
     }
     again.signal(SIGTERM);

@@ -24,10 +24,11 @@ protected:
     // Every balance equals the sum of its ledger rows: no coin or fish appeared or vanished.
     void expectLedgerBalances()
     {
-        EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM members m WHERE m.coin != "
-                                "(SELECT COALESCE(SUM(coin_delta), 0) FROM ledger l WHERE l.acc = m.acc) "
-                                "OR m.fish != (SELECT COALESCE(SUM(fish_delta), 0) FROM ledger l "
-                                "WHERE l.acc = m.acc)"),
+        EXPECT_EQ(
+            server.scalar("SELECT COUNT(*) FROM members m WHERE m.coin != "
+                          "(SELECT COALESCE(SUM(coin_delta), 0) FROM ledger l WHERE l.acc = m.acc) "
+                          "OR m.fish != (SELECT COALESCE(SUM(fish_delta), 0) FROM ledger l "
+                          "WHERE l.acc = m.acc)"),
             0);
     }
     void giveFish(const std::string& acc, std::int64_t fish)
@@ -63,7 +64,8 @@ TEST_F(Economy, BuyingRefusesWhatCannotBePaidAndChangesNothing)
     const auto before = me(alice);
     EXPECT_EQ(http.post("/api/shop/buy", { { "id", "title-master" } }, alice).msg(), "猫币不足");
     EXPECT_EQ(http.post("/api/shop/buy", { { "id", "no-such" } }, alice).msg(), "没有这件商品");
-    EXPECT_EQ(http.post("/api/shop/buy", { { "id", 7 } }, alice).msg(), "商品编号格式不对，应为文本");
+    EXPECT_EQ(
+        http.post("/api/shop/buy", { { "id", 7 } }, alice).msg(), "商品编号格式不对，应为文本");
     EXPECT_EQ(me(alice), before);
     EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM inventory"), 0);
 }
@@ -97,7 +99,8 @@ TEST_F(Economy, SignInOncePerBeijingDay)
     ASSERT_TRUE(a.ok());
     EXPECT_EQ(a.body["gained"], 20);
     EXPECT_EQ(http.get("/api/points", alice).body["signed"], true);
-    EXPECT_EQ(http.post("/api/points/signin", json::object(), alice).msg(), "今天已经签到过了，明天再来吧");
+    EXPECT_EQ(http.post("/api/points/signin", json::object(), alice).msg(),
+        "今天已经签到过了，明天再来吧");
     server.advance(1);
     EXPECT_EQ(http.get("/api/points", alice).body["signed"], false);
     EXPECT_TRUE(http.post("/api/points/signin", json::object(), alice).ok());
@@ -170,8 +173,10 @@ TEST_F(Economy, RedeemCodeWorksUpToItsUsesAndOncePerMember)
     EXPECT_EQ(me(alice)["coin"], 150);
     EXPECT_EQ(http.post("/api/redeem", { { "code", "KTL-TWO-USES" } }, alice).msg(),
         "你已经用过这个兑换码了");
-    EXPECT_TRUE(http.post("/api/redeem", { { "code", "KTL-TWO-USES" } }, server.member("bob")).ok());
-    EXPECT_EQ(http.post("/api/redeem", { { "code", "KTL-TWO-USES" } }, server.member("carol")).msg(),
+    EXPECT_TRUE(
+        http.post("/api/redeem", { { "code", "KTL-TWO-USES" } }, server.member("bob")).ok());
+    EXPECT_EQ(
+        http.post("/api/redeem", { { "code", "KTL-TWO-USES" } }, server.member("carol")).msg(),
         "兑换码已被用完");
     EXPECT_EQ(http.post("/api/redeem", { { "code", "NOPE-1234" } }, alice).msg(), "兑换码无效");
     EXPECT_EQ(me(alice)["coin"], 150);

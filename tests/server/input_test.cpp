@@ -179,12 +179,14 @@ TEST_F(Input, ChatKeepsIdsInOrderWithATimeText)
 TEST_F(Input, SocialRefusals)
 {
     auto http = server->http();
-    const auto post = [&](const char* path, json body) { return http.post(path, body, *alice).msg(); };
+    const auto post
+        = [&](const char* path, json body) { return http.post(path, body, *alice).msg(); };
     EXPECT_EQ(post("/api/board", { { "text", repeat("字", 201) } }), "内容不能超过 200 个字");
     EXPECT_EQ(post("/api/friends/request", { { "target", "alice" } }), "不能添加自己为好友");
     EXPECT_EQ(post("/api/friends/request", { { "target", "ghost" } }), "没有这个账号");
     EXPECT_EQ(post("/api/friends/request", { { "target", 5 } }), "对方账号格式不对，应为文本");
-    EXPECT_EQ(post("/api/friends/request", { { "target", repeat("a", 33) } }), "对方账号不能超过 32 个字");
+    EXPECT_EQ(post("/api/friends/request", { { "target", repeat("a", 33) } }),
+        "对方账号不能超过 32 个字");
     EXPECT_EQ(post("/api/messages", { { "to", "bob" }, { "with", "carl" }, { "text", "x" } }),
         "收信人前后不一致");
     EXPECT_EQ(post("/api/messages", { { "to", "alice" }, { "text", "x" } }), "不能给自己发私信");
@@ -238,7 +240,7 @@ const Utf8Case kUtf8Cases[] = {
     { "beyondUnicode", "\xF4\x90\x80\x80", std::nullopt },
 };
 
-INSTANTIATE_TEST_SUITE_P(Bytes, Utf8, ::testing::ValuesIn(kUtf8Cases),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Utf8, ::testing::ValuesIn(kUtf8Cases), [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_F(Rooms, CreateThenJoinStartsAGameWithBlackToMove)
     // Either seated member entering again gets the room unchanged; a third is turned away.
     EXPECT_EQ(http.post("/api/rooms/join", { { "id", id } }, alice).body["room"], r);
     EXPECT_EQ(http.post("/api/rooms/join", { { "id", id } }, bob).body["room"], r);
-    EXPECT_EQ(http.post("/api/rooms/join", { { "id", id } }, server.member("carol")).msg(), "房间已满");
+    EXPECT_EQ(
+        http.post("/api/rooms/join", { { "id", id } }, server.member("carol")).msg(), "房间已满");
 }
 
 struct MoveCase {
@@ -85,9 +86,12 @@ const MoveCase kMoveCases[] = {
     { "outOfTurn", { { "id", "ID" }, { "x", 0 }, { "y", 0 } }, "alice", true, "还没轮到你" },
     { "occupied", { { "id", "ID" }, { "x", 7 }, { "y", 7 } }, "bob", true, "这里已经有棋子了" },
     { "notSeated", { { "id", "ID" }, { "x", 0 }, { "y", 0 } }, "carol", true, "你不在这个房间里" },
-    { "xOffBoard", { { "id", "ID" }, { "x", 15 }, { "y", 0 } }, "bob", true, "横坐标超出范围（0～14）" },
-    { "yNegative", { { "id", "ID" }, { "x", 0 }, { "y", -1 } }, "bob", true, "纵坐标超出范围（0～14）" },
-    { "xAsText", { { "id", "ID" }, { "x", "1" }, { "y", 0 } }, "bob", true, "横坐标格式不对，应为整数" },
+    { "xOffBoard", { { "id", "ID" }, { "x", 15 }, { "y", 0 } }, "bob", true,
+        "横坐标超出范围（0～14）" },
+    { "yNegative", { { "id", "ID" }, { "x", 0 }, { "y", -1 } }, "bob", true,
+        "纵坐标超出范围（0～14）" },
+    { "xAsText", { { "id", "ID" }, { "x", "1" }, { "y", 0 } }, "bob", true,
+        "横坐标格式不对，应为整数" },
     { "noY", { { "id", "ID" }, { "x", 1 } }, "bob", true, "缺少纵坐标" },
     { "unknownRoom", { { "id", "00000000" }, { "x", 0 }, { "y", 0 } }, "bob", true, "房间不存在" },
     { "noRoom", { { "x", 0 }, { "y", 0 } }, "bob", true, "房间号不能为空" },
@@ -165,7 +169,8 @@ TEST_F(Rooms, OpenRoomsPerMemberAreLimited)
 {
     ASSERT_TRUE(http.post("/api/rooms", nullptr, alice).ok());
     ASSERT_TRUE(http.post("/api/rooms", nullptr, alice).ok());
-    EXPECT_EQ(http.post("/api/rooms", nullptr, alice).msg(), "你已有 3 个房间在等待对手，先用它们吧");
+    EXPECT_EQ(
+        http.post("/api/rooms", nullptr, alice).msg(), "你已有 3 个房间在等待对手，先用它们吧");
 }
 
 } // namespace

@@ -27,31 +27,32 @@ TempDir::~TempDir()
 
 namespace {
 
-Answer toAnswer(const httplib::Result& result)
-{
-    Answer a;
-    if (!result)
+    Answer toAnswer(const httplib::Result& result)
+    {
+        Answer a;
+        if (!result)
+            return a;
+        a.status = result->status;
+        a.body = nlohmann::json::parse(result->body, nullptr, false);
+        if (a.body.is_discarded())
+            a.body = nullptr;
         return a;
-    a.status = result->status;
-    a.body = nlohmann::json::parse(result->body, nullptr, false);
-    if (a.body.is_discarded())
-        a.body = nullptr;
-    return a;
-}
+    }
 
-httplib::Headers headers(const std::string& token)
-{
-    httplib::Headers h { { "User-Agent", "KittlaneNative-iOS" } };
-    if (!token.empty())
-        h.emplace("Authorization", "Bearer " + token);
-    return h;
-}
+    httplib::Headers headers(const std::string& token)
+    {
+        httplib::Headers h { { "User-Agent", "KittlaneNative-iOS" } };
+        if (!token.empty())
+            h.emplace("Authorization", "Bearer " + token);
+        return h;
+    }
 
 } // namespace
 
 Http::Http(int port, bool tls)
 {
-    const std::string base = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
+    const std::string base
+        = std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
     m_client = std::make_unique<httplib::Client>(base);
     m_client->set_connection_timeout(10);
     m_client->set_read_timeout(30);
