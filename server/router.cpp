@@ -155,13 +155,15 @@ Reply Router::run(const Route& route, const httplib::Request& req, const nlohman
     }
     const auto token = bearerToken(req);
     Reply reply;
-    std::optional<Member> member;
     auto work = [&](Connection& connection) {
         Repository repo(connection, now);
+        std::optional<Member> member;
         if (!token.empty()) {
             if (auto acc = repo.sessionMember(crypto::tokenDigest(token)))
                 member = repo.member(*acc);
         }
+        if (member)
+            m_service.presence.seen(member->acc, now); // asking counts as being here
         if (route.access == Access::Member && !member) {
             reply = Reply::refuse(status::kUnauthorized, "请先登录");
             return false;
@@ -178,8 +180,6 @@ Reply Router::run(const Route& route, const httplib::Request& req, const nlohman
         m_service.db.write(work);
     else
         m_service.db.read(work);
-    if (member)
-        m_service.presence.seen(member->acc, now);
     return reply;
 }
 

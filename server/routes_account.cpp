@@ -112,6 +112,7 @@ namespace {
             const auto token = crypto::newToken();
             repo.insertSession(crypto::tokenDigest(token), *acc, device);
             const auto member = repo.member(*acc);
+        call.service.presence.seen(*acc, call.now);
             reply = Reply::ok(
                 { { "token", token }, { "account", views::account(*member, call.now) } });
             return true;
