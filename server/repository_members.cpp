@@ -147,6 +147,11 @@ void Repository::insertSession(
                 "VALUES (?, ?, ?, ?, ?)")
         .with(digest, acc, device, m_now, m_now + rules::kSessionSeconds)
         .run();
+    // A member keeps at most the 20 newest sessions (devices); older ones end.
+    m_c.prepare("DELETE FROM sessions WHERE acc = ?1 AND token_hash NOT IN (SELECT token_hash "
+                "FROM sessions WHERE acc = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 20)")
+        .with(acc)
+        .run();
 }
 
 std::optional<std::string> Repository::sessionMember(const std::string& digest)

@@ -56,15 +56,20 @@ namespace {
         if (password.size() > kMaxPasswordBytes)
             return Reply::refuse(status::kBadRequest, "账号或密码错误");
 
+        // The device fingerprint is informational: kept with the session, never trusted.
         std::string device;
         if (const auto it = call.body.find("deviceFingerprint");
             it != call.body.end() && !it->is_null()) {
-            const input::TextRule rule { "设备标识", 128, input::Shape::Name };
-            auto checked = input::text(
-                it->is_string() ? it->get<std::string>() : std::string("\x01"), rule, error);
-            if (!checked)
-                return Reply::refuse(status::kBadRequest, "设备标识格式不对");
-            device = *checked;
+            if (!it->is_string())
+                return Reply::refuse(status::kBadRequest, "设备标识格式不对，应为文本");
+            const auto raw = input::trimmed(it->get<std::string>());
+            if (!raw.empty()) {
+                const input::TextRule rule { "设备标识", 128 };
+                auto checked = input::text(raw, rule, error);
+                if (!checked)
+                    return Reply::refuse(status::kBadRequest, error);
+                device = *checked;
+            }
         }
 
         auto& db = call.service.db;
@@ -112,7 +117,7 @@ namespace {
             const auto token = crypto::newToken();
             repo.insertSession(crypto::tokenDigest(token), *acc, device);
             const auto member = repo.member(*acc);
-        call.service.presence.seen(*acc, call.now);
+            call.service.presence.seen(*acc, call.now);
             reply = Reply::ok(
                 { { "token", token }, { "account", views::account(*member, call.now) } });
             return true;

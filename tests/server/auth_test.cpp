@@ -249,10 +249,37 @@ const LoginCase kLoginCases[] = {
         "密码字段前后不一致" },
     { "accWithSpace", { { "acc", "b ob" }, { "pwd", "pw-bob" } }, 400,
         "账号不能含有空格或控制字符" },
+    { "fingerprintNumber", { { "acc", "bob" }, { "pwd", "pw-bob" }, { "deviceFingerprint", 7 } },
+        400, "设备标识格式不对，应为文本" },
+    { "fingerprintTooLong",
+        { { "acc", "bob" }, { "pwd", "pw-bob" }, { "deviceFingerprint", std::string(129, 'f') } },
+        400, "设备标识不能超过 128 个字" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Bodies, LoginRefusal, ::testing::ValuesIn(kLoginCases),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(Auth, LoginAcceptsAnyReasonableFingerprint)
+{
+    auto http = server->http();
+    for (const json& fingerprint :
+        { json("ios-unknown"), json(""), json("qt linux 6.4"), json(nullptr) }) {
+        const auto a = http.post("/api/login",
+            { { "acc", "bob" }, { "pwd", "pw-bob" }, { "account", "bob" }, { "password", "pw-bob" },
+                { "deviceFingerprint", fingerprint } });
+        EXPECT_TRUE(a.ok()) << fingerprint << ": " << a.body.dump();
+    }
+}
+
+TEST(Sessions, AMemberKeepsTheTwentyNewest)
+{
+    TestServer server;
+    const auto first = server.member("hana");
+    for (int i = 0; i < 20; ++i)
+        server.login("hana");
+    EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM sessions WHERE acc = 'hana'"), 20);
+    EXPECT_EQ(server.http().get("/api/me", first).msg(), "请先登录");
+}
 
 TEST(LoginThrottle, LocksOneAccountForFifteenMinutesAfterFiveFailures)
 {
