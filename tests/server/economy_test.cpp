@@ -46,7 +46,7 @@ protected:
     std::string alice;
 };
 
-TEST_F(Economy, BuyingTakesThePriceOnceAndWearsATitle)
+TEST_F(Economy, BuyingChargesOnceAndWearsATitle)
 {
     auto a = http.post("/api/shop/buy", { { "id", "title-apprentice" } }, alice);
     ASSERT_TRUE(a.ok()) << a.body.dump();
