@@ -1,5 +1,7 @@
 #pragma once
 
+#include "httprequestreader.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -13,12 +15,7 @@ class QTcpServer;
 class QTcpSocket;
 
 // One request as it arrived on the wire.
-struct RecordedRequest {
-    QByteArray method;
-    QByteArray target; // path and query exactly as sent
-    QList<QPair<QByteArray, QByteArray>> headers; // in arrival order
-    QByteArray body;
-
+struct RecordedRequest : WireRequest {
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;
     // Index of the header in arrival order, -1 when missing.

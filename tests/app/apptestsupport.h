@@ -3,6 +3,7 @@
 
 #include <authstore.h>
 #include <fonts.h>
+#include <screenshots.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,11 +29,3 @@ inline void signOutForTest()
     AuthStore::reloadForTesting();
 }
 
-// Saves a grab of `widget` to $KL_SCREENSHOT_DIR/<name>.png; false when it could not.
-inline bool saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("KL_SCREENSHOT_DIR");
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return false;
-    return widget->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "fakebackend.h"
+#include "httprequestreader.h"
 
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -51,30 +52,10 @@ void FakeBackend::readFrom(QTcpSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    Request request;
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    request.method = first.value(0);
-    request.path = first.value(1);
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.headers.append({ name, value });
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0)
-            length = value.toLongLong();
-    }
-    if (buffer.size() < headerEnd + 4 + length)
+    std::optional<WireRequest> wire = takeHttpRequest(buffer);
+    if (!wire)
         return; // the body is still arriving
-    request.body = buffer.mid(headerEnd + 4, length);
-    buffer.clear();
+    const Request request { wire->method, wire->target, wire->headers, wire->body };
     m_requests.append(request);
     if (m_holding)
         m_held.append(socket);

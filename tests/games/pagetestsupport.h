@@ -6,6 +6,7 @@
 #include "gomokuai.h"
 #include "gomokuboard.h"
 #include "gomokugamepage.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,14 +21,6 @@ inline void clickPoint(GomokuBoard* board, int index)
     QTest::mouseClick(board, Qt::LeftButton, {}, board->centreOf(index).toPoint());
 }
 
-inline QString screenshotDir()
-{
-    QString dir = qEnvironmentVariable("KL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("xingwan-screenshots"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 inline QString moveText(std::size_t count) { return QStringLiteral("第 %1 手").arg(count); }
 

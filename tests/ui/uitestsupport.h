@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "screenshots.h"
+
 #include <QDir>
 #include <QRect>
 #include <QTest>
@@ -18,12 +20,3 @@ inline int gapBetween(const QWidget* upper, const QWidget* lower, const QWidget*
     return frameIn(lower, ancestor).top() - (frameIn(upper, ancestor).top() + upper->height());
 }
 
-// Where screenshots go: $KL_SCREENSHOT_DIR, created when missing.
-inline QString screenshotDir()
-{
-    QString dir = qEnvironmentVariable("KL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(QStringLiteral("xingwan-screenshots"));
-    QDir().mkpath(dir);
-    return dir;
-}
