@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "roundedbox.h"
 
+#include <roundedrect.h>
+
 #include <QPainter>
-#include <QPainterPath>
 
 RoundedBox::RoundedBox(QWidget* parent)
     : QLabel(parent)
@@ -34,15 +35,9 @@ void RoundedBox::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // The border is drawn inside the bounds, as a layer border is.
-        const qreal inset = m_borderWidth / 2;
-        const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        const qreal radius = qMin(m_radius, qMin(box.width(), box.height()) / 2);
-        QPainterPath shape;
-        shape.addRoundedRect(box, qMax<qreal>(0, radius - inset), qMax<qreal>(0, radius - inset));
-        painter.fillPath(shape, m_fill);
-        if (m_borderWidth > 0)
-            painter.strokePath(shape, QPen(m_borderColor, m_borderWidth));
+        const QRectF bounds = rect();
+        painter.fillPath(roundedRectPath(bounds, m_radius), m_fill);
+        strokeRoundedRectInside(painter, bounds, m_radius, m_borderWidth, m_borderColor);
     }
     QLabel::paintEvent(event);
 }

@@ -5,13 +5,13 @@
 #include "fonts.h"
 #include "klbutton.h"
 #include "labels.h"
+#include "roundedrect.h"
 #include "theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 constexpr int kCardWidth = 270;
@@ -26,11 +26,9 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.fillPath(path, QColor::fromRgbF(0.11f, 0.12f, 0.15f, 0.97f));
-        painter.setPen(QPen(Theme::stroke(), 1));
-        painter.drawPath(path);
+        const QRectF bounds = rect();
+        painter.fillPath(roundedRectPath(bounds, 14), QColor::fromRgbF(0.11f, 0.12f, 0.15f, 0.97f));
+        strokeRoundedRectInside(painter, bounds, 14, 1, Theme::stroke());
     }
 };
 }
@@ -173,10 +171,7 @@ void Alert::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.45f));
 }
 
-void Alert::resizeEvent(QResizeEvent*)
-{
-    placeCard();
-}
+void Alert::resizeEvent(QResizeEvent*) { placeCard(); }
 
 void Alert::placeCard()
 {

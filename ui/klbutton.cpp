@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "klbutton.h"
+#include "roundedrect.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -56,14 +57,7 @@ QSize KlButton::sizeHint() const
 
 QSize KlButton::minimumSizeHint() const { return { 0, QFontMetrics(font()).height() }; }
 
-QPainterPath KlButton::shape() const
-{
-    const QRectF bounds = rect();
-    const qreal radius = qMin(m_radius, qMin(bounds.width(), bounds.height()) / 2);
-    QPainterPath path;
-    path.addRoundedRect(bounds, radius, radius);
-    return path;
-}
+QPainterPath KlButton::shape() const { return roundedRectPath(rect(), m_radius); }
 
 void KlButton::paintBackground(QPainter& painter, const QPainterPath& shape)
 {
@@ -77,14 +71,7 @@ void KlButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = shape();
     paintBackground(painter, path);
-    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
-        const qreal half = m_borderWidth / 2;
-        const QRectF line = QRectF(rect()).adjusted(half, half, -half, -half);
-        const qreal radius = qMax<qreal>(0, qMin(m_radius, qMin(width(), height()) / 2.0) - half);
-        painter.setPen(QPen(m_borderColor, m_borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(line, radius, radius);
-    }
+    strokeRoundedRectInside(painter, rect(), m_radius, m_borderWidth, m_borderColor);
     QColor title = m_titleColor;
     if (m_dimsWhenDown && isDown())
         title.setAlphaF(title.alphaF() * 0.5f);
