@@ -4,9 +4,9 @@
 #include "homeviewcontroller.h"
 #include "loginviewcontroller.h"
 
-#include <authstore.h>
-#include <mainwindow.h>
-#include <navigationstack.h>
+#include <api/authstore.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;

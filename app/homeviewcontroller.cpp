@@ -5,15 +5,15 @@
 #include "pages.h"
 #include "roundedbox.h"
 
-#include <alert.h>
-#include <api.h>
-#include <authstore.h>
-#include <fonts.h>
-#include <glasscard.h>
-#include <klbutton.h>
-#include <labels.h>
-#include <navigationstack.h>
-#include <theme.h>
+#include <ui/alert.h>
+#include <api/api.h>
+#include <api/authstore.h>
+#include <ui/fonts.h>
+#include <ui/glasscard.h>
+#include <ui/klbutton.h>
+#include <ui/labels.h>
+#include <ui/navigationstack.h>
+#include <ui/theme.h>
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -3,7 +3,7 @@
 
 #include "menuitem.h"
 
-#include <screen.h>
+#include <ui/screen.h>
 
 #include <QList>
 

@@ -4,14 +4,14 @@
 #include "homeviewcontroller.h"
 #include "roundedbox.h"
 
-#include <accentbutton.h>
-#include <api.h>
-#include <fonts.h>
-#include <glasscard.h>
-#include <labels.h>
-#include <navigationstack.h>
-#include <textfieldstyle.h>
-#include <theme.h>
+#include <ui/accentbutton.h>
+#include <api/api.h>
+#include <ui/fonts.h>
+#include <ui/glasscard.h>
+#include <ui/labels.h>
+#include <ui/navigationstack.h>
+#include <ui/textfieldstyle.h>
+#include <ui/theme.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <screen.h>
+#include <ui/screen.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "appdelegate.h"
 
-#include <fonts.h>
+#include <ui/fonts.h>
 
 #include <QApplication>
 

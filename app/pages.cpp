@@ -3,7 +3,7 @@
 
 #include "infotexts.h"
 
-#include <infopage.h>
+#include <ui/infopage.h>
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "roundedbox.h"
 
-#include <roundedrect.h>
+#include <ui/roundedrect.h>
 
 #include <QPainter>
 

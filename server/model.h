@@ -1,7 +1,7 @@
 // Plain records read from and written to the database.
 #pragma once
 
-#include <gomokuai.h>
+#include <games/gomokuai.h>
 
 #include <cstdint>
 #include <string>

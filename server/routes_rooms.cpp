@@ -3,7 +3,7 @@
 #include "routes.h"
 #include "views.h"
 
-#include <gomokuai.h>
+#include <games/gomokugame.h>
 
 namespace xw {
 
@@ -122,20 +122,17 @@ namespace {
         if (room->turn != color)
             return Reply::refuse(status::kConflict, "还没轮到你");
         const int index = static_cast<int>(*y * GomokuAI::kSize + *x);
-        if (room->board[index] != 0)
+        // The room keeps the board and the turn; the rules value judges the stone.
+        GomokuGame game = GomokuGame::resume(room->board, room->turn);
+        if (!game.place(index))
             return Reply::refuse(status::kConflict, "这里已经有棋子了");
-
-        room->board[index] = color;
+        room->board = game.board();
         room->moves += 1;
         room->lastMove = index;
-        if (GomokuAI::winLine(room->board, index, color)) {
+        room->turn = game.turn();
+        if (game.over()) {
             room->state = "done";
-            room->winner = color;
-        } else if (room->moves >= GomokuAI::kCells) {
-            room->state = "done";
-            room->winner = 0;
-        } else {
-            room->turn = 3 - color;
+            room->winner = game.winner();
         }
         call.repo->saveRoom(*room);
         if (room->state == "done")

@@ -1,5 +1,5 @@
 // Speed of the Gomoku computer player: it runs on the UI thread inside a 0.3 s think delay.
-#include "gomokuai.h"
+#include <games/gomokuai.h>
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // it is moves, every tenth member also posts to the chat every 8 s, and finished games start
 // again. Reports requests per second, latency percentiles and errors (which must stay 0).
 //   KL_LOAD_MEMBERS=200 KL_LOAD_SECONDS=60 ./server_load_bench
-#include <commands.h>
-#include <crypto.h>
-#include <database.h>
-#include <repository.h>
-#include <server.h>
+#include <server/commands.h>
+#include <server/crypto.h>
+#include <server/database.h>
+#include <server/repository.h>
+#include <server/server.h>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>

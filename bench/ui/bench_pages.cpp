@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // What a page costs: building an InfoPage and laying it out, painting a full screen, and
 // measuring wrapped text.
-#include "elidedlabel.h"
-#include "fonts.h"
-#include "infopage.h"
-#include "klbutton.h"
-#include "mainwindow.h"
-#include "navigationstack.h"
+#include <ui/elidedlabel.h>
+#include <ui/fonts.h>
+#include <ui/infopage.h>
+#include <ui/klbutton.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
 
 #include <QApplication>
 #include <QImage>

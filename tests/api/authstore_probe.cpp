@@ -4,7 +4,7 @@
 //                                          account's name) match; never prints them
 //   authstore_probe absent                 exit 0 when no token is stored
 #include "apitestsupport.h"
-#include "authstore.h"
+#include <api/authstore.h>
 
 #include <QCoreApplication>
 

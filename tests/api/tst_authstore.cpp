@@ -2,8 +2,8 @@
 // Service (a private, unlocked gnome-keyring in the test session) or, without one, in an
 // owner-only file.
 #include "apitestsupport.h"
-#include "authstore.h"
-#include "credentialstore.h"
+#include <api/authstore.h>
+#include <api/credentialstore.h>
 
 #include <QFile>
 #include <QLocalServer>

@@ -1,9 +1,9 @@
 // End to end against the real backend stand-in (xingwan-server) when it has been built:
 // a member signs in, the session survives a second process, the profile and the chat
 // work with the stored token. Skipped when the server binary is not there.
-#include "api.h"
+#include <api/api.h>
 #include "apitestsupport.h"
-#include "authstore.h"
+#include <api/authstore.h>
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The envelope rules and the strict Account record, as pure functions over bytes.
-#include "account.h"
-#include "envelope.h"
+#include <api/account.h>
+#include <api/envelope.h>
 
 #include <QJsonDocument>
 #include <QTest>

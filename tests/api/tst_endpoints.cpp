@@ -1,7 +1,7 @@
 // Every endpoint's wire form in one table, then the completion shapes.
-#include "api.h"
+#include <api/api.h>
 #include "apitestsupport.h"
-#include "authstore.h"
+#include <api/authstore.h>
 #include "testserver.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 // The request layer against a real HTTP server on loopback.
-#include "api.h"
+#include <api/api.h>
 #include "apitestsupport.h"
-#include "authstore.h"
-#include "networkrequest.h"
+#include <api/authstore.h>
+#include <api/networkrequest.h>
 #include "testserver.h"
 
 #include <QDir>

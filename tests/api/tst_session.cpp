@@ -1,8 +1,8 @@
 // Signing in and refreshing the profile against a loopback server, and the device
 // fingerprint.
-#include "api.h"
+#include <api/api.h>
 #include "apitestsupport.h"
-#include "authstore.h"
+#include <api/authstore.h>
 #include "testserver.h"
 
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <authstore.h>
-#include <fonts.h>
+#include <api/authstore.h>
+#include <ui/fonts.h>
 #include <screenshots.h>
 
 #include <QCoreApplication>

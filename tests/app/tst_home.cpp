@@ -2,19 +2,19 @@
 #include "apptestsupport.h"
 #include "fakebackend.h"
 
-#include <homeviewcontroller.h>
-#include <loginviewcontroller.h>
-#include <menuitem.h>
-#include <pages.h>
+#include <app/homeviewcontroller.h>
+#include <app/loginviewcontroller.h>
+#include <app/menuitem.h>
+#include <app/pages.h>
 
-#include <alert.h>
-#include <api.h>
-#include <fonts.h>
-#include <klbutton.h>
-#include <klpage.h>
-#include <mainwindow.h>
-#include <navigationstack.h>
-#include <pageheader.h>
+#include <ui/alert.h>
+#include <api/api.h>
+#include <ui/fonts.h>
+#include <ui/klbutton.h>
+#include <ui/klpage.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/pageheader.h>
 
 #include <QAbstractButton>
 #include <QFontMetrics>

@@ -2,15 +2,15 @@
 #include "apptestsupport.h"
 #include "fakebackend.h"
 
-#include <homeviewcontroller.h>
-#include <loginviewcontroller.h>
+#include <app/homeviewcontroller.h>
+#include <app/loginviewcontroller.h>
 
-#include <accentbutton.h>
-#include <api.h>
-#include <glasscard.h>
-#include <mainwindow.h>
-#include <navigationstack.h>
-#include <theme.h>
+#include <ui/accentbutton.h>
+#include <api/api.h>
+#include <ui/glasscard.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/theme.h>
 
 #include <QLabel>
 #include <QLineEdit>

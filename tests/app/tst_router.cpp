@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "apptestsupport.h"
 
-#include <infotexts.h>
-#include <pages.h>
+#include <app/infotexts.h>
+#include <app/pages.h>
 
-#include <infopage.h>
-#include <pageheader.h>
+#include <ui/infopage.h>
+#include <ui/pageheader.h>
 
 #include <QLabel>
 #include <QTest>

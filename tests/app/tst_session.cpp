@@ -3,19 +3,19 @@
 #include "fakebackend.h"
 #include "standin.h"
 
-#include <appdelegate.h>
-#include <homeviewcontroller.h>
-#include <loginviewcontroller.h>
-#include <menuitem.h>
+#include <app/appdelegate.h>
+#include <app/homeviewcontroller.h>
+#include <app/loginviewcontroller.h>
+#include <app/menuitem.h>
 
-#include <accentbutton.h>
-#include <alert.h>
-#include <api.h>
-#include <infopage.h>
-#include <klbutton.h>
-#include <mainwindow.h>
-#include <navigationstack.h>
-#include <pageheader.h>
+#include <ui/accentbutton.h>
+#include <ui/alert.h>
+#include <api/api.h>
+#include <ui/infopage.h>
+#include <ui/klbutton.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/pageheader.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Small ASCII boards for the rules tests: '.' empty, 'X' black (1), 'O' white (2).
 #pragma once
 
-#include "gomokuai.h"
+#include <games/gomokuai.h>
 
 #include <initializer_list>
 #include <string_view>

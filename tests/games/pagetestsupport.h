@@ -2,10 +2,10 @@
 // invariant between the move list and the stones, and where screenshots go.
 #pragma once
 
-#include "fonts.h"
-#include "gomokuai.h"
-#include "gomokuboard.h"
-#include "gomokugamepage.h"
+#include <ui/fonts.h>
+#include <games/gomokuai.h>
+#include <games/gui/gomokuboard.h>
+#include <games/gui/gomokugamepage.h>
 #include "screenshots.h"
 
 #include <QApplication>

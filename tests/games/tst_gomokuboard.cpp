@@ -1,7 +1,7 @@
 // The board view: geometry, tap-to-point mapping with real clicks, and what it draws;
 // and the small PieceDot stone.
 #include "pagetestsupport.h"
-#include "piecedot.h"
+#include <games/gui/piecedot.h>
 
 #include <QImage>
 #include <QPainter>

@@ -1,9 +1,9 @@
 // The Gomoku page against its real timers: the computer's delayed moves, taps while it
 // thinks, undo and restart (including a computer move still waiting), wins and the full board.
-#include "pageheader.h"
+#include <ui/pageheader.h>
 #include "pagetestsupport.h"
-#include "softbutton.h"
-#include "theme.h"
+#include <ui/softbutton.h>
+#include <ui/theme.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The Gomocup text protocol of pbrain-xingwan: the engine driven with strings, then the
 // executable driven through a pipe.
 #include "boardtext.h"
-#include "pbrainengine.h"
+#include <games/pbrainengine.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // "acc" and non-admins are all refused, and refused calls write nothing.
 #include "testserver.h"
 
-#include <commands.h>
+#include <server/commands.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // 10 小鱼干 buy 1 猫币; codes work up to their use count and once per member; seasons once.
 #include "testserver.h"
 
-#include <commands.h>
+#include <server/commands.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // are stored and returned byte for byte.
 #include "testserver.h"
 
-#include <input.h>
+#include <server/input.h>
 
 #include <gtest/gtest.h>
 

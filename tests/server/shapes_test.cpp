@@ -1,7 +1,7 @@
 // Every call the client makes answers {"ok": true} with the keys (and JSON types) it reads.
 #include "testserver.h"
 
-#include <commands.h>
+#include <server/commands.h>
 
 #include <gtest/gtest.h>
 

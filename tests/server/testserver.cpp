@@ -1,7 +1,7 @@
 #include "testserver.h"
 
-#include <commands.h>
-#include <timetext.h>
+#include <server/commands.h>
+#include <server/timetext.h>
 
 #include <sqlite3.h>
 

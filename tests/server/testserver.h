@@ -1,7 +1,7 @@
 // A real server on a loopback port with its own database file and a clock the test can move.
 #pragma once
 
-#include <server.h>
+#include <server/server.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Actions reach the page that owns them, with the right argument, and never a destroyed
 // page: buttons, link rows, TapTarget and delayed tasks.
-#include "accentbutton.h"
-#include "glasscard.h"
-#include "klpage.h"
-#include "runafter.h"
-#include "softbutton.h"
-#include "taptarget.h"
+#include <ui/accentbutton.h>
+#include <ui/glasscard.h>
+#include <ui/klpage.h>
+#include <ui/runafter.h>
+#include <ui/softbutton.h>
+#include <ui/taptarget.h>
 #include "uitestsupport.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // In-window alerts: shown over the window without blocking, any action dismisses the alert
 // and runs its own handler only.
-#include "alert.h"
+#include <ui/alert.h>
 
 #include <QAbstractButton>
 #include <QPointer>

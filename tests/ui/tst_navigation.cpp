@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Screen life cycle and NavigationStack: hooks in order, and push / pop / setScreens
 // destroying exactly what they remove.
-#include "klbutton.h"
-#include "klpage.h"
-#include "mainwindow.h"
-#include "navigationstack.h"
-#include "pageheader.h"
+#include <ui/klbutton.h>
+#include <ui/klpage.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/pageheader.h>
 
 #include <QPointer>
 #include <QSignalSpy>

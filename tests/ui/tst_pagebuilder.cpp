@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // KlPage: header and scroll frames, row spacing, the inner layout of each row kind, and the
 // line kinds of InfoPage.
-#include "accentbutton.h"
-#include "elidedlabel.h"
-#include "fonts.h"
-#include "glasscard.h"
-#include "infopage.h"
-#include "klpage.h"
-#include "pageheader.h"
-#include "softbutton.h"
-#include "theme.h"
+#include <ui/accentbutton.h>
+#include <ui/elidedlabel.h>
+#include <ui/fonts.h>
+#include <ui/glasscard.h>
+#include <ui/infopage.h>
+#include <ui/klpage.h>
+#include <ui/pageheader.h>
+#include <ui/softbutton.h>
+#include <ui/theme.h>
 #include "uitestsupport.h"
 
 #include <QLabel>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The visual kit: header frames, the veil's gradient, the accent button's gradient after a
 // resize, the background container, view tags and the external-link gate.
-#include "accentbutton.h"
-#include "backgroundview.h"
-#include "glasscard.h"
-#include "gradientveil.h"
-#include "klbutton.h"
-#include "openurl.h"
-#include "pageheader.h"
-#include "theme.h"
-#include "viewtag.h"
+#include <ui/accentbutton.h>
+#include <ui/backgroundview.h>
+#include <ui/glasscard.h>
+#include <ui/gradientveil.h>
+#include <ui/klbutton.h>
+#include <ui/openurl.h>
+#include <ui/pageheader.h>
+#include <ui/theme.h>
+#include <ui/viewtag.h>
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // libFuzzer target over everything that reads backend bytes without the network: the
 // envelope rules, the lenient readers on the result, and the strict Account record.
-#include "account.h"
-#include "api.h"
-#include "envelope.h"
+#include <api/account.h>
+#include <api/api.h>
+#include <api/envelope.h>
 
 #include <QJsonObject>
 

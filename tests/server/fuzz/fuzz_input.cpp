@@ -1,7 +1,7 @@
 // libFuzzer target over the checks of outside input: arbitrary bytes as a JSON body, as a
 // text field under both rules and as a query number. Nothing may crash, leak or accept
 // malformed UTF-8.
-#include <input.h>
+#include <server/input.h>
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // snapshot its owner sets and reports taps as point indices; it never decides legality.
 #pragma once
 
-#include "gomokuai.h"
+#include <games/gomokuai.h>
 
 #include <QPointF>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "gomokuboard.h"
 
-#include "fonts.h"
+#include <ui/fonts.h>
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "gomokugamepage.h"
 
-#include "fonts.h"
-#include "gomokuai.h"
+#include <ui/fonts.h>
+#include <games/gomokuai.h>
 #include "gomokuboard.h"
-#include "labels.h"
-#include "runafter.h"
-#include "softbutton.h"
-#include "theme.h"
+#include <ui/labels.h>
+#include <ui/runafter.h>
+#include <ui/softbutton.h>
+#include <ui/theme.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

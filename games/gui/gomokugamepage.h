@@ -3,7 +3,7 @@
 // computer's points, and each computer move is delayed a little so that it feels like thinking.
 #pragma once
 
-#include "klpage.h"
+#include <ui/klpage.h>
 
 #include <vector>
 

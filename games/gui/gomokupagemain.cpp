@@ -3,11 +3,11 @@
 //   gomoku-page [--two-players] [--second] [--level N] [--moves N] [--screenshot FILE]
 // --moves plays that many of the person's stones (the computer's evaluation) before showing;
 // --screenshot saves the window to FILE and quits.
-#include "fonts.h"
+#include <ui/fonts.h>
 #include "gomokuboard.h"
 #include "gomokugamepage.h"
-#include "mainwindow.h"
-#include "navigationstack.h"
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
