@@ -1,0 +1,294 @@
+#include "gtpengine.h"
+
+#include <games/goai.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST"; // no I, as on every Go board
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The command part of a line: control characters other than tab go, tabs become spaces and a
+// '#' starts a comment.
+std::string clean(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '#')
+            break;
+        if (c == '\t')
+            out += ' ';
+        else if (c >= 32 && c != 127)
+            out += ch;
+    }
+    return out;
+}
+
+std::vector<std::string_view> split(std::string_view s)
+{
+    std::vector<std::string_view> out;
+    std::size_t from = 0;
+    while (from < s.size()) {
+        const std::size_t start = s.find_first_not_of(' ', from);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(s.find(' ', start), s.size());
+        out.push_back(s.substr(start, end - start));
+        from = end;
+    }
+    return out;
+}
+
+bool allDigits(std::string_view s)
+{
+    return !s.empty()
+        && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// 1 black, 2 white, 0 for anything else.
+int parseColor(std::string_view text)
+{
+    const std::string c = lower(text);
+    if (c == "b" || c == "black")
+        return 1;
+    if (c == "w" || c == "white")
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+GtpEngine::GtpEngine(GomokuAI::Random& rng)
+    : m_rng(rng)
+{
+}
+
+const std::vector<std::string_view>& GtpEngine::commands()
+{
+    static const std::vector<std::string_view> names = { "protocol_version", "name", "version",
+        "known_command", "list_commands", "boardsize", "clear_board", "komi", "play", "genmove",
+        "undo", "showboard", "final_score", "is_legal", "captures", "list_stones", "quit" };
+    return names;
+}
+
+std::string GtpEngine::vertex(int index)
+{
+    if (index < 0 || index >= GoGame::kCells)
+        return "pass";
+    return kColumns[index % GoGame::kSize] + std::to_string(GoGame::kSize - index / GoGame::kSize);
+}
+
+int GtpEngine::parseVertex(std::string_view text)
+{
+    if (lower(text) == "pass")
+        return -1;
+    if (text.size() < 2 || text.size() > 3)
+        return -2;
+    const auto column
+        = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
+    const std::string_view digits = text.substr(1);
+    int number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (column == std::string_view::npos || !allDigits(digits) || ec != std::errc()
+        || end != digits.data() + digits.size() || number < 1 || number > GoGame::kSize)
+        return -2;
+    return (GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column);
+}
+
+std::string GtpEngine::handle(std::string_view line)
+{
+    const std::string command = clean(line);
+    std::vector<std::string_view> words = split(command);
+    if (words.empty())
+        return {};
+    std::string id;
+    if (allDigits(words.front())) {
+        id = std::string(words.front());
+        words.erase(words.begin());
+    }
+    Reply reply = words.empty()
+        ? Reply { false, "missing command" }
+        : run(words.front(), std::vector<std::string_view>(words.begin() + 1, words.end()));
+    std::string out = (reply.ok ? "=" : "?") + id;
+    if (!reply.text.empty())
+        out += ' ' + reply.text;
+    return out + "\n\n";
+}
+
+GtpEngine::Reply GtpEngine::run(std::string_view name, const std::vector<std::string_view>& args)
+{
+    const auto needs = [&](std::size_t count) { return args.size() == count; };
+    if (name == "protocol_version")
+        return { true, "2" };
+    if (name == "name")
+        return { true, "xingwan-gtp" };
+    if (name == "version")
+        return { true, "1.0" };
+    if (name == "known_command") {
+        if (!needs(1))
+            return { false, "syntax error" };
+        const auto& names = commands();
+        const bool known = std::find(names.begin(), names.end(), args[0]) != names.end();
+        return { true, known ? "true" : "false" };
+    }
+    if (name == "list_commands") {
+        std::string text;
+        for (const auto c : commands())
+            text += (text.empty() ? "" : "\n") + std::string(c);
+        return { true, text };
+    }
+    if (name == "boardsize") {
+        if (!needs(1) || !allDigits(args[0]))
+            return { false, "syntax error" };
+        if (args[0].find_first_not_of('0') == std::string_view::npos
+            || args[0].substr(args[0].find_first_not_of('0')) != "19")
+            return { false, "unacceptable size" };
+        m_game.reset();
+        m_moves.clear();
+        return { true, {} };
+    }
+    if (name == "clear_board") {
+        m_game.reset();
+        m_moves.clear();
+        return { true, {} };
+    }
+    if (name == "komi") {
+        if (!needs(1))
+            return { false, "syntax error" };
+        const std::string text(args[0]);
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !std::isfinite(value))
+            return { false, "syntax error" };
+        m_komi = value;
+        return { true, {} };
+    }
+    if (name == "play")
+        return play(args);
+    if (name == "genmove")
+        return genmove(args);
+    if (name == "undo")
+        return undo();
+    if (name == "showboard")
+        return showboard();
+    if (name == "final_score")
+        return finalScore();
+    if (name == "is_legal") {
+        const int color = needs(2) ? parseColor(args[0]) : 0;
+        const int index = needs(2) ? parseVertex(args[1]) : -2;
+        if (color == 0 || index == -2)
+            return { false, "syntax error" };
+        return { true, index == -1 || m_game.isValidPlace(index, color) ? "1" : "0" };
+    }
+    if (name == "captures" || name == "list_stones") {
+        const int color = needs(1) ? parseColor(args[0]) : 0;
+        if (color == 0)
+            return { false, "syntax error" };
+        if (name == "captures")
+            return { true, std::to_string(color == 1 ? m_game.blackCaps() : m_game.whiteCaps()) };
+        std::string text;
+        for (int i = 0; i < GoGame::kCells; ++i) {
+            if (m_game.at(i) == color)
+                text += (text.empty() ? "" : " ") + vertex(i);
+        }
+        return { true, text };
+    }
+    if (name == "quit") {
+        m_finished = true;
+        return { true, {} };
+    }
+    return { false, "unknown command" };
+}
+
+void GtpEngine::apply(const Move& move)
+{
+    if (move.index >= 0) {
+        m_game.tryPlace(move.index, move.color);
+    } else {
+        // A controller may let either colour pass; the game's pass acts for the side to move.
+        m_game.setTurn(move.color);
+        m_game.passMove();
+    }
+    m_moves.push_back(move);
+}
+
+GtpEngine::Reply GtpEngine::play(const std::vector<std::string_view>& args)
+{
+    const int color = args.size() == 2 ? parseColor(args[0]) : 0;
+    const int index = args.size() == 2 ? parseVertex(args[1]) : -2;
+    if (color == 0 || index == -2)
+        return { false, "syntax error" };
+    if (index >= 0 && !m_game.isValidPlace(index, color))
+        return { false, "illegal move" };
+    apply({ color, index });
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::genmove(const std::vector<std::string_view>& args)
+{
+    const int color = args.size() == 1 ? parseColor(args[0]) : 0;
+    if (color == 0)
+        return { false, "syntax error" };
+    const int index = GoAI::pick(m_game, color, m_rng);
+    apply({ color, index });
+    return { true, vertex(index) };
+}
+
+GtpEngine::Reply GtpEngine::undo()
+{
+    if (m_moves.empty())
+        return { false, "cannot undo" };
+    // Replaying all but the last move restores everything, captures and the ko key included.
+    std::vector<Move> moves = std::move(m_moves);
+    moves.pop_back();
+    m_game.reset();
+    m_moves.clear();
+    for (const Move& move : moves)
+        apply(move);
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::showboard() const
+{
+    std::string header = "  ";
+    for (const char c : kColumns)
+        header += std::string(" ") + c;
+    std::string text = "\n" + header;
+    for (int row = 0; row < GoGame::kSize; ++row) {
+        const std::string number = std::to_string(GoGame::kSize - row);
+        text += '\n' + std::string(number.size() < 2 ? " " : "") + number + ' ';
+        for (int column = 0; column < GoGame::kSize; ++column) {
+            const int cell = m_game.at(row * GoGame::kSize + column);
+            text += cell == 1 ? "X " : cell == 2 ? "O " : ". ";
+        }
+        text += number;
+    }
+    text += '\n' + header;
+    text += "\nBLACK (X) has captured " + std::to_string(m_game.blackCaps()) + " stones";
+    text += "\nWHITE (O) has captured " + std::to_string(m_game.whiteCaps()) + " stones";
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::finalScore() const
+{
+    const GoGame::Score score = GoGame::areaCount(m_game.cells());
+    if (score.black == score.white)
+        return { true, "0" };
+    return { true,
+        score.black > score.white ? "B+" + std::to_string(score.black - score.white)
+                                  : "W+" + std::to_string(score.white - score.black) };
+}

@@ -1,0 +1,58 @@
+// The Go Text Protocol (version 2) around GoGame and GoAI::pick, one command line at a time,
+// so that the rules and the computer player can be driven by GTP controllers and matched
+// against other engines. Only the 19 x 19 board is played; komi is accepted but the count
+// applies none.
+#pragma once
+
+#include <games/gogame.h>
+#include <games/gomokuai.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GtpEngine {
+public:
+    explicit GtpEngine(GomokuAI::Random& rng);
+
+    // Answers one input line: "=[id] result" or "?[id] message", ending with a blank line.
+    // Empty for a line that holds no command (blank or a comment).
+    std::string handle(std::string_view line);
+
+    // True once quit has been answered; the front end then stops reading.
+    bool finished() const { return m_finished; }
+    const GoGame& game() const { return m_game; }
+    double komi() const { return m_komi; }
+
+    // Names of the commands, in the order list_commands gives them.
+    static const std::vector<std::string_view>& commands();
+    // "D4"-style vertex of a board index (columns A-T without I, rows from the bottom).
+    static std::string vertex(int index);
+    // The board index of a vertex, -1 for "pass", -2 when it is not a vertex.
+    static int parseVertex(std::string_view text);
+
+private:
+    struct Move {
+        int color;
+        int index; // -1 for a pass
+    };
+    struct Reply {
+        bool ok;
+        std::string text;
+    };
+
+    Reply run(std::string_view name, const std::vector<std::string_view>& args);
+    Reply play(const std::vector<std::string_view>& args);
+    Reply genmove(const std::vector<std::string_view>& args);
+    Reply undo();
+    Reply showboard() const;
+    Reply finalScore() const;
+    void apply(const Move& move);
+
+    GomokuAI::Random& m_rng;
+    GoGame m_game;
+    // Every move since the last clear, passes included, so undo can replay all but the last.
+    std::vector<Move> m_moves;
+    double m_komi = 0;
+    bool m_finished = false;
+};
