@@ -1,0 +1,267 @@
+// The UCI-style protocol of xingwan-xiangqi: the engine driven with strings (positions, moves,
+// perft, levels, bad input), then the executable driven through a pipe.
+#include "boardtext.h"
+#include <games/xiangqiengine.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace Xiangqi;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Exchange {
+    std::string in;
+    Lines out; // a line ending in '*' matches any rest
+};
+struct ProtocolCase {
+    ProtocolCase(std::string name, std::vector<Exchange> script, std::string fenAfter = {})
+        : name(std::move(name))
+        , script(std::move(script))
+        , fenAfter(std::move(fenAfter))
+    {
+    }
+    std::string name;
+    std::vector<Exchange> script;
+    std::string fenAfter; // empty: not checked
+};
+void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
+
+bool matches(const std::string& got, const std::string& want)
+{
+    if (!want.empty() && want.back() == '*')
+        return got.compare(0, want.size() - 1, want, 0, want.size() - 1) == 0;
+    return got == want;
+}
+
+class XiangqiProtocol : public ::testing::TestWithParam<ProtocolCase> { };
+
+TEST_P(XiangqiProtocol, AnswersEachLine)
+{
+    FixedRandom rng(0);
+    XiangqiEngine engine(rng);
+    for (const Exchange& e : GetParam().script) {
+        const Lines got = engine.handle(e.in);
+        ASSERT_EQ(got.size(), e.out.size()) << e.in << "\nfirst: " << (got.empty() ? "" : got[0]);
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_TRUE(matches(got[k], e.out[k])) << e.in << ": " << got[k];
+        }
+    }
+    if (!GetParam().fenAfter.empty()) {
+        EXPECT_EQ(engine.fen(), GetParam().fenAfter);
+    }
+    EXPECT_FALSE(engine.finished());
+}
+
+const std::string kStart(kStartFen);
+const std::string kAfterCentralCannon
+    = "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR w - - 2 2";
+const std::string kBadFen = "info string error: invalid FEN*";
+// `moves` lines of "MOVE: 1", then the total.
+Lines perftLines(int moves)
+{
+    Lines out(moves, "*");
+    out.push_back("Nodes searched: " + std::to_string(moves));
+    return out;
+}
+
+const std::string kIllegal = "info string error: illegal move*";
+
+INSTANTIATE_TEST_SUITE_P(Xiangqi, XiangqiProtocol,
+    ::testing::Values(
+        ProtocolCase { "Handshake",
+            { { "uci",
+                  { "id name xingwan-xiangqi", "id author Xingwan",
+                      "option name Level type spin default 4 min 1 max 4", "uciok" } },
+                { "isready", { "readyok" } }, { "ucinewgame", {} }, { "", {} }, { "  \r", {} } },
+            kStart },
+        ProtocolCase { "StartposWithMoves", { { "position startpos moves h2e2 h9g7", {} } },
+            kAfterCentralCannon },
+        ProtocolCase { "FenWithMoves",
+            { { "position fen " + kAfterCentralCannon + " moves h0g2", {} } },
+            "rnbakab1r/9/1c4nc1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C1N2/9/RNBAKAB1R b - - 3 2" },
+        ProtocolCase { "FenWithoutCounters", { { "position fen 4k4/9/9/9/9/9/9/9/4A4/3K5 b", {} } },
+            "4k4/9/9/9/9/9/9/9/4A4/3K5 b - - 0 1" },
+        ProtocolCase { "CaptureResetsTheHalfmoveClock",
+            { { "position startpos moves h2e2 h9g7 e2e6", {} } },
+            "rnbakab1r/9/1c4nc1/p1p1C1p1p/9/9/P1P1P1P1P/1C7/9/RNBAKABNR b - - 0 2" },
+        ProtocolCase { "PerftAfterMoves",
+            { { "position startpos moves h2e2", {} }, { "go perft 1", perftLines(45) } } },
+        ProtocolCase { "DisplayShowsTheBoardAndFen",
+            { { "position startpos moves h2e2 h9g7", {} },
+                { "d",
+                    { "   a b c d e f g h i", "9  r n b a k a b . r", "8  . . . . . . . . .",
+                        "7  . c . . . . n c .", "6  p . p . p . p . p", "5  . . . . . . . . .",
+                        "4  . . . . . . . . .", "3  P . P . P . P . P", "2  . C . . C . . . .",
+                        "1  . . . . . . . . .", "0  R N B A K A B N R",
+                        "Fen: " + kAfterCentralCannon } } } },
+        ProtocolCase { "MalformedFensKeepThePosition",
+            { { "position startpos moves h2e2 h9g7", {} }, { "position fen", { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9 w", { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR x",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c2/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAXABNR w",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
+                  "-1 1",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
+                  "0 99999999999999999999",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
+                  "0 1 extra",
+                    { kBadFen } },
+                { "position fen 3k5/9/9/9/9/9/9/9/9/9 w", { kBadFen } }, // no Red general
+                { "position fen 3kk4/9/9/9/9/9/9/9/9/4K4 w", { kBadFen } }, // two generals
+                { "position fen 9/9/9/9/4k4/9/9/9/9/4K4 w", { kBadFen } }, // outside the palace
+                { "position fen 4k4/9/9/9/9/9/9/9/9/4K4 w", { kBadFen } }, // facing: Black in check
+                { "position fen 4k4/9/9/9/9/9/9/9/9/3K5 w moves d0e0", { kIllegal } }, // facing
+                { "position", { "info string error: position needs startpos or fen" } },
+                { "position startpos h2e2", { "info string error: expected moves*" } } },
+            kAfterCentralCannon },
+        ProtocolCase { "IllegalMovesKeepThePosition",
+            { { "position startpos moves h2e2 h9g7", {} },
+                { "position startpos moves h2e2 h9g7 h7h0",
+                    { kIllegal } }, // a Black piece on Red's turn
+                { "position startpos moves b0d1", { kIllegal } }, // the horse's leg is blocked
+                { "position startpos moves e3e5", { kIllegal } }, // two points
+                { "position startpos moves h2e2 j9g7", { kIllegal } },
+                { "position startpos moves h2e22", { kIllegal } },
+                { "position startpos moves e0e0", { kIllegal } } },
+            kAfterCentralCannon },
+        ProtocolCase { "Levels",
+            { { "go", { "bestmove b2b9" } }, // level 4 by default: the best of the top three
+                { "setoption name Level value 1", {} },
+                { "go", { "bestmove a3a4" } }, // any move: the first one with this random source
+                { "setoption name level value 3", {} },
+                { "go depth 5 movetime 100", { "bestmove b2b9" } },
+                { "setoption name Level value 0", { "info string error: Level is a number*" } },
+                { "setoption name Level value 5", { "info string error: Level is a number*" } },
+                { "setoption name Level value x", { "info string error: Level is a number*" } },
+                { "setoption name Hash value 16", { "info string error: unknown option Hash" } },
+                { "setoption name Level", { "info string error: expected setoption*" } } } },
+        ProtocolCase { "FinishedGameHasNoMove",
+            { { "position fen 3k5/R8/9/9/9/9/9/9/9/4K4 b", {} }, { "go", { "bestmove (none)" } },
+                { "go perft 2", { "Nodes searched: 0" } } } },
+        ProtocolCase { "PerftDepthBounds",
+            { { "go perft 0", { "info string error: go perft needs a depth from 1 to 5" } },
+                { "go perft 6", { "info string error: go perft*" } },
+                { "go perft", { "info string error: go perft*" } },
+                { "go perft 2 3", { "info string error: go perft*" } },
+                { "go perft 99999999999999999999", { "info string error: go perft*" } } } },
+        ProtocolCase { "UnknownCommandsAreNamedShortly",
+            { { "xyzzy", { "info string unknown command: xyzzy" } },
+                { std::string(5000, 'A'),
+                    { "info string unknown command: " + std::string(40, 'A') + "..." } },
+                { std::string("\x01\x7f", 2), { "info string unknown command: ??" } } } }),
+    [](const auto& info) { return info.param.name; });
+
+TEST(XiangqiEnginePerft, CountsFromTheStart)
+{
+    FixedRandom rng(0);
+    XiangqiEngine engine(rng);
+    const Lines out = engine.handle("go perft 3");
+    ASSERT_EQ(out.size(), 45u);
+    EXPECT_EQ(out.front(), "a3a4: 1964"); // a soldier first: generation runs by index
+    EXPECT_EQ(out.back(), "Nodes searched: 79666");
+}
+
+TEST(XiangqiEngine, QuitStopsTheEngine)
+{
+    FixedRandom rng(0);
+    XiangqiEngine engine(rng);
+    EXPECT_TRUE(engine.handle("quit").empty());
+    EXPECT_TRUE(engine.finished());
+}
+
+std::string run(const std::string& args, const std::string& input)
+{
+    const char* bin = std::getenv("XIANGQI_BIN");
+    if (bin == nullptr) {
+        ADD_FAILURE() << "XIANGQI_BIN is not set";
+        return {};
+    }
+    char script[] = "/tmp/xiangqi-script-XXXXXX";
+    const int fd = mkstemp(script);
+    if (fd < 0) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    close(fd);
+    std::ofstream(script) << input;
+    const std::string command = std::string("'") + bin + "' " + args + " < '" + script + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    std::remove(script);
+    EXPECT_EQ(status, 0);
+    return output;
+}
+
+// The executable itself, fed a script on standard input.
+TEST(XiangqiExecutable, SpeaksThroughAPipe)
+{
+    const std::string output = run("--seed 7",
+        "uci\nisready\nposition startpos moves h2e2 h9g7\ngo perft 3\nposition startpos moves "
+        "h2h0\nd\nbogus\nquit\nisready\n");
+    std::istringstream lines(output);
+    Lines got;
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
+    ASSERT_EQ(got.size(), 4u + 1 + 36 + 1 + 12 + 1) << output; // perft: 35 moves + total
+    EXPECT_EQ(got[3], "uciok");
+    EXPECT_EQ(got[4], "readyok");
+    EXPECT_EQ(got[5], "a3a4: 1464");
+    EXPECT_EQ(got[5 + 35], "Nodes searched: 51045");
+    EXPECT_EQ(got[5 + 36], "info string error: illegal move h2h0, position unchanged");
+    EXPECT_EQ(got[5 + 36 + 12], "Fen: " + kAfterCentralCannon);
+    EXPECT_EQ(got.back(), "info string unknown command: bogus"); // nothing after quit
+}
+
+TEST(XiangqiExecutable, SeededPlayIsReproducibleAtEveryLevel)
+{
+    std::string script = "position startpos\n";
+    for (int level = 1; level <= 4; ++level)
+        script += "setoption name Level value " + std::to_string(level) + "\ngo\n";
+    script += "quit\n";
+    const std::string first = run("--seed 42", script);
+    EXPECT_EQ(first, run("--seed 42", script));
+    std::istringstream lines(first);
+    int moves = 0;
+    for (std::string line; std::getline(lines, line); ++moves) {
+        ASSERT_EQ(line.rfind("bestmove ", 0), 0u) << line;
+        const auto move = parseMove(line.substr(9));
+        ASSERT_TRUE(move) << line;
+        EXPECT_TRUE(XiangqiGame().isLegal(move->from, move->to)) << line;
+    }
+    EXPECT_EQ(moves, 4);
+}
+
+TEST(XiangqiExecutable, RefusesBadArguments)
+{
+    const char* bin = std::getenv("XIANGQI_BIN");
+    ASSERT_NE(bin, nullptr);
+    for (const char* args : { "--seed", "--seed x", "--seed -1", "--level 3" }) {
+        const std::string command
+            = std::string("'") + bin + "' " + args + " < /dev/null > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+    }
+}
+
+} // namespace
