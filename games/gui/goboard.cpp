@@ -1,0 +1,133 @@
+#include "goboard.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kSize = GoGame::kSize;
+
+QColor rgba(qreal r, qreal g, qreal b, qreal a) { return QColor::fromRgbF(r, g, b, a); }
+
+// Star points: every crossing of rows and columns 3, 9 and 15.
+constexpr int kStarLines[] = { 3, 9, 15 };
+
+} // namespace
+
+GoBoard::GoBoard(QWidget* parent)
+    : QWidget(parent)
+{
+    // No fill of its own: the page's background shows around the rounded board.
+    setAutoFillBackground(false);
+}
+
+void GoBoard::setCells(const GoGame::Board& cells)
+{
+    if (cells == m_cells)
+        return;
+    m_cells = cells;
+    update();
+}
+
+void GoBoard::setLastIndex(int index)
+{
+    if (index == m_lastIndex)
+        return;
+    m_lastIndex = index;
+    update();
+}
+
+QPointF GoBoard::Geometry::centre(int index) const
+{
+    return { x0 + (index % kSize) * step, y0 + (index / kSize) * step };
+}
+
+GoBoard::Geometry GoBoard::geometry(QSizeF size)
+{
+    const qreal side = std::min(size.width(), size.height()) - 32;
+    return { side, side / 18, (size.width() - side) / 2, (size.height() - side) / 2 };
+}
+
+int GoBoard::indexAt(QSizeF size, QPointF pos)
+{
+    const Geometry g = geometry(size);
+    if (!(g.step > 0))
+        return -1;
+    // std::round takes halves away from zero: exactly half a step outside the first line
+    // rounds to -1 and is off the board.
+    const double column = std::round((pos.x() - g.x0) / g.step);
+    const double row = std::round((pos.y() - g.y0) / g.step);
+    if (!(column >= 0 && column < kSize && row >= 0 && row < kSize))
+        return -1;
+    return static_cast<int>(row) * kSize + static_cast<int>(column);
+}
+
+void GoBoard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    m_pressAt = event->position();
+    event->accept();
+}
+
+void GoBoard::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A tap lifts about where it went down; a drag (say, to scroll the page) is no tap.
+    const bool tap = m_pressed && event->button() == Qt::LeftButton
+        && (event->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance();
+    m_pressed = false;
+    event->accept();
+    if (!tap)
+        return;
+    const int index = indexAt(size(), event->position());
+    if (index >= 0)
+        emit tapped(index);
+}
+
+void GoBoard::paintEvent(QPaintEvent*)
+{
+    const Geometry g = geometry(size());
+    if (!(g.side > 0))
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0.91, 0.80, 0.56, 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+
+    p.setPen(QPen(rgba(0.35, 0.26, 0.14, 1), 0.8));
+    const qreal far = 18 * g.step;
+    for (int k = 0; k < kSize; ++k) {
+        const qreal at = k * g.step;
+        p.drawLine(QPointF(g.x0 + at, g.y0), QPointF(g.x0 + at, g.y0 + far));
+        p.drawLine(QPointF(g.x0, g.y0 + at), QPointF(g.x0 + far, g.y0 + at));
+    }
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0.28, 0.20, 0.10, 1));
+    for (const int row : kStarLines) {
+        for (const int column : kStarLines)
+            p.drawEllipse(g.centre(row * kSize + column), 2.5, 2.5);
+    }
+
+    const qreal r = 0.46 * g.step;
+    for (int i = 0; i < GoGame::kCells; ++i) {
+        if (m_cells[i] == 0)
+            continue;
+        const QPointF c = g.centre(i);
+        p.setBrush(rgba(0, 0, 0, 0.15));
+        p.drawEllipse(c + QPointF(1, 1.5), r, r);
+        p.setBrush(m_cells[i] == 1 ? rgba(0.12, 0.12, 0.14, 1) : rgba(0.98, 0.98, 0.98, 1));
+        p.drawEllipse(c, r, r);
+    }
+
+    if (m_lastIndex >= 0 && m_lastIndex < GoGame::kCells) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(rgba(0.90, 0.25, 0.20, 0.90), 1.4));
+        p.drawEllipse(g.centre(m_lastIndex), r, r);
+    }
+}

@@ -1,0 +1,227 @@
+#include "gogamepage.h"
+
+#include "goboard.h"
+#include <games/goai.h>
+#include <ui/fonts.h>
+#include <ui/labels.h>
+#include <ui/runafter.h>
+#include <ui/softbutton.h>
+#include <ui/theme.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+GoGamePage::GoGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent)
+    : KlPage(u"围棋"_s, vsComputer ? u"人机对战"_s : u"本地双人"_s, u"⚪"_s, parent)
+    , m_vsComputer(vsComputer)
+    , m_playerFirst(playerFirst)
+    , m_difficulty(difficulty)
+    , m_random(std::make_unique<GomokuAI::SystemRandom>())
+{
+}
+
+GoGamePage::~GoGamePage() = default;
+
+void GoGamePage::setThinkDelays(int replyMs, int passReplyMs, int openingMs)
+{
+    m_replyDelayMs = replyMs;
+    m_passReplyDelayMs = passReplyMs;
+    m_openingDelayMs = openingMs;
+}
+
+void GoGamePage::setRandom(std::unique_ptr<GomokuAI::Random> random)
+{
+    if (random)
+        m_random = std::move(random);
+}
+
+void GoGamePage::setGame(const GoGame& game)
+{
+    m_pendingMove = 0;
+    m_game = game;
+    sync();
+}
+
+void GoGamePage::viewDidLoad()
+{
+    KlPage::viewDidLoad();
+
+    m_board = new GoBoard;
+    connect(m_board, &GoBoard::tapped, this, &GoGamePage::place);
+    m_board->setFixedHeight(320);
+    add(m_board, 10);
+
+    m_status
+        = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
+    add(m_status, 4);
+
+    m_capLabel = makeLabel(QString(), Theme::faint(), systemFont(12), nullptr, Qt::AlignCenter);
+    add(m_capLabel, 4);
+
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const auto button = [&](const QString& title, void (GoGamePage::*action)()) {
+        auto* b = new SoftButton;
+        b->setText(title);
+        b->setFixedHeight(44);
+        row->addWidget(b, 1);
+        connect(b, &QAbstractButton::clicked, this, action);
+        return b;
+    };
+    m_passButton = button(u"停一手"_s, &GoGamePage::tapPass);
+    m_undoButton = button(u"悔棋"_s, &GoGamePage::tapUndo);
+    m_restartButton = button(u"重新开始"_s, &GoGamePage::tapReset);
+    buttons->setFixedHeight(44);
+    add(buttons, 10);
+
+    m_rules = paragraph(u"规则：19×19，提子按气计算，禁自杀与立即回提（简单劫争判定）；"
+                        u"连续两次停一手进入数子。"_s);
+
+    reset();
+}
+
+void GoGamePage::viewDidLayoutSubviews()
+{
+    KlPage::viewDidLayoutSubviews();
+    if (m_board)
+        m_board->setFixedHeight(std::max(std::min(height() - 430, width() - 24), 240));
+}
+
+void GoGamePage::tapReset() { reset(); }
+
+void GoGamePage::reset()
+{
+    m_pendingMove = 0;
+    m_game.reset();
+    sync();
+    if (!m_vsComputer) {
+        setStatus(u"黑方先行"_s, Theme::ink());
+    } else if (m_playerFirst) {
+        setStatus(u"你执黑先行"_s, Theme::ink());
+    } else {
+        setStatus(u"电脑执黑先行"_s, Theme::ink());
+        scheduleComputerMove(m_openingDelayMs);
+    }
+}
+
+void GoGamePage::sync()
+{
+    if (m_board) {
+        m_board->setCells(m_game.cells());
+        m_board->setLastIndex(m_game.lastIndex());
+    }
+    if (m_capLabel) {
+        m_capLabel->setText(u"黑提子 "_s + QString::number(m_game.blackCaps()) + u" · 白提子 "_s
+            + QString::number(m_game.whiteCaps()) + u" · 第 "_s
+            + QString::number(m_game.history().size()) + u" 手"_s);
+    }
+}
+
+void GoGamePage::place(int index)
+{
+    // 1. Nothing after the count, off the board or on a stone.
+    if (m_game.over() || index < 0 || index >= GoGame::kCells || m_game.at(index) != 0)
+        return;
+    // 2. Against the computer only on the person's own turn (never while it thinks).
+    if (m_vsComputer && m_game.turn() != personColor())
+        return;
+    // 3. A refused stone (suicide, immediate recapture) changes nothing and says nothing.
+    placeStone(index, m_game.turn());
+}
+
+bool GoGamePage::placeStone(int index, int color)
+{
+    if (!m_game.tryPlace(index, color))
+        return false;
+    sync();
+    const int turn = m_game.turn();
+    if (!m_vsComputer) {
+        setStatus(turn == 1 ? u"黑方落子"_s : u"白方落子"_s, Theme::ink());
+    } else if (turn == personColor()) {
+        setStatus(u"轮到你了"_s, Theme::ink());
+    } else {
+        setStatus(u"电脑思考中…"_s, Theme::ink());
+        scheduleComputerMove(m_replyDelayMs);
+    }
+    emit stonePlaced(index, color);
+    return true;
+}
+
+void GoGamePage::tapPass()
+{
+    // While the computer thinks it is not the person's turn: a pass now would be made for the
+    // computer (two quick taps would even end the game in its name).
+    if (computerThinking())
+        return;
+    pass();
+}
+
+void GoGamePage::pass()
+{
+    if (m_game.over())
+        return;
+    const int old = m_game.turn();
+    if (m_game.passMove()) {
+        setStatus(QString::fromStdString(GoGame::resultText(m_game.score())), Theme::good());
+    } else {
+        setStatus(u"轮到"_s + (old == 2 ? u"黑方"_s : u"白方"_s) + u"（已停一手 "_s
+            + QString::number(m_game.passes()) + u" 次）"_s);
+        if (m_vsComputer && m_game.turn() == computerColor())
+            scheduleComputerMove(m_passReplyDelayMs);
+    }
+    emit passed(old);
+}
+
+void GoGamePage::tapUndo()
+{
+    if (m_game.history().empty())
+        return;
+    // A computer reply still waiting belonged to the position being taken back.
+    m_pendingMove = 0;
+    m_game.undo();
+    sync();
+    setStatus(u"已悔棋"_s);
+}
+
+void GoGamePage::scheduleComputerMove(int delayMs)
+{
+    const quint64 ticket = ++m_nextTicket;
+    m_pendingMove = ticket;
+    // The page is the task's context: a page closed during the delay drops the task.
+    runAfter(this, delayMs, [this, ticket] {
+        if (m_pendingMove != ticket)
+            return;
+        m_pendingMove = 0;
+        computerMove();
+    });
+}
+
+void GoGamePage::computerMove()
+{
+    if (m_game.over())
+        return;
+    const int color = computerColor();
+    const int index = GoAI::pick(m_game, color, *m_random);
+    if (index < 0 || !placeStone(index, color))
+        pass();
+}
+
+void GoGamePage::setStatus(const QString& text)
+{
+    if (m_status)
+        m_status->setText(text);
+}
+
+void GoGamePage::setStatus(const QString& text, const QColor& color)
+{
+    if (!m_status)
+        return;
+    m_status->setText(text);
+    setTextColor(m_status, color);
+}
