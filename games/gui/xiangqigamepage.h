@@ -1,0 +1,88 @@
+// The Xiangqi screen: one person against the computer, or two people on one device. The page
+// owns the game value and the selection; a tap selects a piece of the side to move and a
+// second tap moves it when the rules allow. The computer's moves come after a short delay.
+#pragma once
+
+#include <games/gomokuai.h>
+#include <games/xiangqigame.h>
+#include <ui/klpage.h>
+
+#include <memory>
+
+class QColor;
+class QLabel;
+class SoftButton;
+class XiangqiBoardView;
+
+class XiangqiGamePage : public KlPage {
+    Q_OBJECT
+public:
+    // `difficulty` 1-4: levels 3 and up choose among the best three moves, lower ones at random.
+    XiangqiGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent = nullptr);
+    ~XiangqiGamePage() override;
+
+    static constexpr int kReplyDelayMs = 350; // after the person's move
+    static constexpr int kOpeningDelayMs = 400; // the computer's first move as Red
+
+    bool vsComputer() const { return m_vsComputer; }
+    bool playerFirst() const { return m_playerFirst; }
+    int difficulty() const { return m_difficulty; }
+    // Against the computer: the person plays Red when moving first.
+    int humanSide() const { return m_playerFirst ? 1 : 2; }
+
+    // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
+    XiangqiBoardView* board() const { return m_board; }
+    QLabel* status() const { return m_status; }
+    SoftButton* undoButton() const { return m_undoButton; }
+    SoftButton* restartButton() const { return m_restartButton; }
+
+    const XiangqiGame& game() const { return m_game; }
+    // The selected piece's point, -1 for none.
+    int selected() const { return m_selected; }
+    // True while a computer move is scheduled and has not run yet.
+    bool computerThinking() const { return m_pendingMove != 0; }
+
+    // Shorter think delays for tests that play whole games; the defaults are the ones above.
+    void setThinkDelays(int replyMs, int openingMs);
+    // The computer's source of random choices (the system's by default).
+    void setRandom(std::unique_ptr<GomokuAI::Random> random);
+
+    // The board's tap on a point.
+    void tapCell(int index);
+    void tapUndo();
+    void tapReset();
+
+signals:
+    // A move was made, by a person or by the computer.
+    void moveMade(int from, int to);
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+private:
+    void reset();
+    void sync();
+    void applyMove(int from, int to);
+    void scheduleComputerMove(int delayMs);
+    void computerMove();
+    void setStatus(const QString& text);
+    void setStatus(const QString& text, const QColor& color);
+
+    bool m_vsComputer;
+    bool m_playerFirst;
+    int m_difficulty;
+    XiangqiBoardView* m_board = nullptr;
+    QLabel* m_status = nullptr;
+    SoftButton* m_undoButton = nullptr;
+    SoftButton* m_restartButton = nullptr;
+    XiangqiGame m_game;
+    int m_selected = -1;
+    std::unique_ptr<GomokuAI::Random> m_random;
+    // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
+    // current was cancelled by undo or restart and does nothing.
+    quint64 m_pendingMove = 0;
+    quint64 m_nextTicket = 0;
+    int m_replyDelayMs = kReplyDelayMs;
+    int m_openingDelayMs = kOpeningDelayMs;
+};
