@@ -79,7 +79,7 @@ void XiangqiGamePage::viewDidLayoutSubviews()
     // A screen too short for the rest leaves no room for the board rather than a negative size.
     if (m_board) {
         const qreal h = std::min<qreal>(height() - 430, (width() - 24) * 1.12);
-        m_board->setFixedHeight(std::max(0, static_cast<int>(h)));
+        m_board->setFixedHeight(std::max(0, qRound(h)));
     }
 }
 
