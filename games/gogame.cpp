@@ -87,22 +87,33 @@ int GoGame::settle(Board& copy, int index, int color) const
     int captured = 0;
     // 2. Captures first: an opponent group left without liberties leaves the board. A group
     // already taken from an earlier side is empty by the time the next side looks.
+    // A group touching the new stone on several sides is looked at once.
+    std::array<bool, kCells> alive {};
     const Neighbours& n = kNeighbours[index];
     for (int k = 0; k < n.count; ++k) {
         const int q = n.at[k];
-        if (copy[q] != 3 - color)
+        if (copy[q] != 3 - color || alive[q])
             continue;
         const int count = flood(copy, q, stones, liberties);
-        if (liberties > 0)
+        if (liberties > 0) {
+            for (int s = 0; s < count; ++s)
+                alive[stones[s]] = true;
             continue;
+        }
         for (int s = 0; s < count; ++s)
             copy[stones[s]] = 0;
         captured += count;
     }
-    // 3. Suicide: after the captures the new stone's group needs a liberty.
-    flood(copy, index, stones, liberties);
-    if (liberties == 0)
-        return -1;
+    // 3. Suicide: after the captures the new stone's group needs a liberty (an empty
+    // neighbour settles it at once).
+    bool breathes = false;
+    for (int k = 0; k < n.count && !breathes; ++k)
+        breathes = copy[n.at[k]] == 0;
+    if (!breathes) {
+        flood(copy, index, stones, liberties);
+        if (liberties == 0)
+            return -1;
+    }
     // 4. Simple ko: the position before the opponent's last placement may not come back.
     if (m_previousHash && copy == *m_previousHash)
         return -1;

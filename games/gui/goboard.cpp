@@ -1,6 +1,8 @@
 #include "goboard.h"
 
 #include <QApplication>
+#include <QLineF>
+#include <QList>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +17,9 @@ QColor rgba(qreal r, qreal g, qreal b, qreal a) { return QColor::fromRgbF(r, g, 
 
 // Star points: every crossing of rows and columns 3, 9 and 15.
 constexpr int kStarLines[] = { 3, 9, 15 };
+
+// Room around a stone in its sprite, for the shadow (offset by 1, 1.5) and antialiasing.
+constexpr qreal kSpritePad = 2;
 
 } // namespace
 
@@ -87,6 +92,30 @@ void GoBoard::mouseReleaseEvent(QMouseEvent* event)
         emit tapped(index);
 }
 
+const QPixmap& GoBoard::stoneSprite(int color, qreal radius, qreal ratio) const
+{
+    if (radius != m_spriteRadius || ratio != m_spriteRatio) {
+        m_spriteRadius = radius;
+        m_spriteRatio = ratio;
+        const int side = static_cast<int>(std::ceil((2 * (radius + kSpritePad) + 1.5) * ratio));
+        for (int c = 0; c < 2; ++c) {
+            QPixmap sprite(side, side);
+            sprite.setDevicePixelRatio(ratio);
+            sprite.fill(Qt::transparent);
+            QPainter p(&sprite);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            const QPointF centre(radius + kSpritePad, radius + kSpritePad);
+            p.setBrush(rgba(0, 0, 0, 0.15));
+            p.drawEllipse(centre + QPointF(1, 1.5), radius, radius);
+            p.setBrush(c == 0 ? rgba(0.12, 0.12, 0.14, 1) : rgba(0.98, 0.98, 0.98, 1));
+            p.drawEllipse(centre, radius, radius);
+            m_sprites[c] = sprite;
+        }
+    }
+    return m_sprites[color == 1 ? 0 : 1];
+}
+
 void GoBoard::paintEvent(QPaintEvent*)
 {
     const Geometry g = geometry(size());
@@ -101,11 +130,14 @@ void GoBoard::paintEvent(QPaintEvent*)
 
     p.setPen(QPen(rgba(0.35, 0.26, 0.14, 1), 0.8));
     const qreal far = 18 * g.step;
+    QList<QLineF> lines;
+    lines.reserve(2 * kSize);
     for (int k = 0; k < kSize; ++k) {
         const qreal at = k * g.step;
-        p.drawLine(QPointF(g.x0 + at, g.y0), QPointF(g.x0 + at, g.y0 + far));
-        p.drawLine(QPointF(g.x0, g.y0 + at), QPointF(g.x0 + far, g.y0 + at));
+        lines.append(QLineF(g.x0 + at, g.y0, g.x0 + at, g.y0 + far));
+        lines.append(QLineF(g.x0, g.y0 + at, g.x0 + far, g.y0 + at));
     }
+    p.drawLines(lines);
 
     p.setPen(Qt::NoPen);
     p.setBrush(rgba(0.28, 0.20, 0.10, 1));
@@ -115,14 +147,11 @@ void GoBoard::paintEvent(QPaintEvent*)
     }
 
     const qreal r = 0.46 * g.step;
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const QPointF corner(r + kSpritePad, r + kSpritePad);
     for (int i = 0; i < GoGame::kCells; ++i) {
-        if (m_cells[i] == 0)
-            continue;
-        const QPointF c = g.centre(i);
-        p.setBrush(rgba(0, 0, 0, 0.15));
-        p.drawEllipse(c + QPointF(1, 1.5), r, r);
-        p.setBrush(m_cells[i] == 1 ? rgba(0.12, 0.12, 0.14, 1) : rgba(0.98, 0.98, 0.98, 1));
-        p.drawEllipse(c, r, r);
+        if (m_cells[i] != 0)
+            p.drawPixmap(g.centre(i) - corner, stoneSprite(m_cells[i], r, ratio));
     }
 
     if (m_lastIndex >= 0 && m_lastIndex < GoGame::kCells) {

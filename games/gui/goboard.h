@@ -4,6 +4,7 @@
 
 #include <games/gogame.h>
 
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 
@@ -43,8 +44,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A stone of `color` with its shadow, drawn once per size and pixel ratio and then
+    // copied: 200 antialiased circle pairs per repaint were most of the painting time.
+    const QPixmap& stoneSprite(int color, qreal radius, qreal ratio) const;
+
     GoGame::Board m_cells {};
     int m_lastIndex = -1;
     bool m_pressed = false;
     QPointF m_pressAt;
+    mutable QPixmap m_sprites[2];
+    mutable qreal m_spriteRadius = -1;
+    mutable qreal m_spriteRatio = 0;
 };
