@@ -42,9 +42,7 @@ Cells around(int rank, std::string_view row)
 
 Cells with(Cells cells, std::string_view point, char letter)
 {
-    cells[sq(point)]
-        = xqBoard({ std::string(1, letter) + "........", ".........", ".........", ".........",
-            ".........", ".........", ".........", ".........", ".........", "........." })[0];
+    cells[sq(point)] = static_cast<std::int8_t>(codeFor(letter));
     return cells;
 }
 
@@ -142,7 +140,7 @@ Cells redGeneral(int rank, std::string_view row)
     std::vector<std::string_view> rows(10, ".........");
     rows[0] = "...k.....";
     rows[9] = "....K....";
-    rows[9 - rank] = rank == 0 ? row : row;
+    rows[9 - rank] = row;
     return xqBoard({ rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7],
         rows[8], rows[9] });
 }

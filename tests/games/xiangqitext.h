@@ -12,31 +12,26 @@
 #include <string_view>
 #include <vector>
 
+// The code of a FEN letter ('.' and anything unknown give 0).
+inline int codeFor(char letter)
+{
+    constexpr std::string_view letters = "kabnrcp";
+    const bool red = letter >= 'A' && letter <= 'Z';
+    const auto type = letters.find(red ? static_cast<char>(letter - 'A' + 'a') : letter);
+    return type == std::string_view::npos ? 0 : Xiangqi::codeOf(red ? 1 : 2, int(type) + 1);
+}
+
+// Read without the position checks of a FEN, so that boards in check either way can be drawn.
 inline Xiangqi::Cells xqBoard(std::initializer_list<std::string_view> rows)
 {
     assert(rows.size() == Xiangqi::kRows);
-    std::string fen;
-    for (const std::string_view row : rows) {
-        assert(row.size() == Xiangqi::kColumns);
-        fen += (fen.empty() ? "" : "/") + std::string(row);
-    }
-    // Diagram dots become FEN digits one by one ("..." is "111"), which FEN allows.
-    for (char& c : fen)
-        c = c == '.' ? '1' : c;
-    // Read without the position checks, so that boards in check either way can be drawn.
     Xiangqi::Cells cells {};
-    int index = 0;
-    for (const char c : fen) {
-        if (c == '/')
-            continue;
-        if (c != '1') {
-            constexpr std::string_view letters = "kabnrcp";
-            const bool red = c >= 'A' && c <= 'Z';
-            const auto type = letters.find(red ? static_cast<char>(c - 'A' + 'a') : c);
-            assert(type != std::string_view::npos);
-            cells[index] = static_cast<std::int8_t>(Xiangqi::codeOf(red ? 1 : 2, int(type) + 1));
-        }
-        ++index;
+    int row = 0;
+    for (const std::string_view text : rows) {
+        assert(text.size() == Xiangqi::kColumns);
+        for (int column = 0; column < Xiangqi::kColumns; ++column)
+            cells[Xiangqi::indexOf(column, row)] = static_cast<std::int8_t>(codeFor(text[column]));
+        ++row;
     }
     return cells;
 }
