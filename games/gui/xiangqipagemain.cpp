@@ -64,13 +64,14 @@ int main(int argc, char** argv)
     window.show();
     page->layoutIfNeeded();
 
+    // Everything the player timer uses lives as long as the event loop.
     const QString file = parser.value(shot);
+    GomokuAI::SeededRandom rng(1);
+    int played = 0;
     if (count > 0 || !file.isEmpty()) {
         // Moves are played without think delays, so the picture is ready at once.
         page->setThinkDelays(0, 0);
         auto* play = new QTimer(&window);
-        GomokuAI::SeededRandom rng(1);
-        int played = 0;
         QObject::connect(play, &QTimer::timeout, &window, [&, page, play] {
             if (page->computerThinking())
                 return;
