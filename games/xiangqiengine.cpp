@@ -95,6 +95,9 @@ std::vector<std::string> XiangqiEngine::handle(std::string_view line)
         return go(w);
     if (command == "setoption")
         return setOption(w);
+    // The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
+    if (command == "stop")
+        return {};
     if (command == "d")
         return display();
     if (command == "quit") {
