@@ -126,12 +126,13 @@ int addCodeCommand(const std::vector<std::string>& argv)
     if (!db || args.positionals().size() != 1)
         return usage("add-code needs --db PATH and one CODE");
     std::string code = args.positionals()[0];
-    const bool shaped = code.size() >= 4 && code.size() <= 64
+    // Eight characters at the least: with failed redeems throttled, that is beyond guessing.
+    const bool shaped = code.size() >= 8 && code.size() <= 64
         && code.find_first_not_of(
                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_")
             == std::string::npos;
     if (!shaped)
-        return usage("CODE must be 4 to 64 letters, digits, '-' or '_'");
+        return usage("CODE must be 8 to 64 letters, digits, '-' or '_'");
     if (*coin == 0 && *days == 0)
         return usage("a code must give something: --coin N and/or --days N");
     for (auto& ch : code)

@@ -45,7 +45,24 @@ namespace {
         return cp;
     }
 
-    bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+    // Also the line and paragraph separators (they break a line in most views) and the
+    // bidirectional controls, which can make a text show something other than what it says.
+    bool isControl(char32_t cp)
+    {
+        return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029
+            || cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E)
+            || (cp >= 0x2066 && cp <= 0x2069);
+    }
+
+    // Characters that show nothing: a text made only of these looks empty.
+    bool isInvisible(char32_t cp)
+    {
+        return cp == 0x00A0 || cp == 0x00AD || cp == 0x034F || cp == 0x115F || cp == 0x1160
+            || cp == 0x1680 || cp == 0x180E || (cp >= 0x2000 && cp <= 0x200D) || cp == 0x202F
+            || cp == 0x205F || (cp >= 0x2060 && cp <= 0x2064) || cp == 0x2800 || cp == 0x3164
+            || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0
+            || (cp >= 0xE0100 && cp <= 0xE01EF);
+    }
 
     bool isSpace(char32_t cp) { return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x3000; }
 
@@ -99,13 +116,19 @@ std::optional<std::string> text(std::string_view raw, const TextRule& rule, std:
         return std::nullopt;
     }
     std::size_t count = 0;
+    bool visible = false;
     for (std::size_t i = 0; i < value.size(); ++count) {
         const char32_t cp = *decode(value, i);
+        visible = visible || !(isSpace(cp) || isInvisible(cp));
         if (isControl(cp) || (rule.shape == Shape::Name && isSpace(cp))) {
             error = label(rule.label)
                 + (rule.shape == Shape::Name ? "不能含有空格或控制字符" : "不能含有换行或控制字符");
             return std::nullopt;
         }
+    }
+    if (!visible) {
+        error = label(rule.label) + "不能为空";
+        return std::nullopt;
     }
     if (count > rule.maxChars) {
         error = label(rule.label) + "不能超过 " + std::to_string(rule.maxChars) + " 个字";

@@ -25,6 +25,7 @@ namespace status {
     inline constexpr int kConflict = 409;
     inline constexpr int kTooMany = 429;
     inline constexpr int kInternal = 500;
+    inline constexpr int kBusy = 503;
 }
 
 } // namespace xw

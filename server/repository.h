@@ -82,6 +82,8 @@ public:
     std::optional<Room> room(const std::string& id);
     void saveRoom(const Room& room);
     int openRoomsOf(const std::string& acc);
+    // Deletes rooms left waiting since `openBefore` and games finished before `doneBefore`.
+    int pruneRooms(std::int64_t openBefore, std::int64_t doneBefore);
     bool isPlaying(const std::string& acc);
 
     // Administration and settings (repository_rooms.cpp)

@@ -61,6 +61,15 @@ void Repository::saveRoom(const Room& room)
         .run();
 }
 
+int Repository::pruneRooms(std::int64_t openBefore, std::int64_t doneBefore)
+{
+    m_c.prepare("DELETE FROM rooms WHERE (state = 'open' AND created_at < ?) "
+                "OR (state = 'done' AND updated_at < ?)")
+        .with(openBefore, doneBefore)
+        .run();
+    return m_c.changes();
+}
+
 int Repository::openRoomsOf(const std::string& acc)
 {
     auto s = m_c.prepare("SELECT COUNT(*) FROM rooms WHERE host = ? AND state = 'open'");

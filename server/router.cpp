@@ -2,8 +2,6 @@
 
 #include "crypto.h"
 
-#include <httplib.h>
-
 #include <iostream>
 
 namespace xw {
@@ -36,9 +34,9 @@ namespace {
         return parsed;
     }
 
-    std::string bearerToken(const httplib::Request& req)
+    std::string bearerToken(const HttpRequest& req)
     {
-        const auto header = req.get_header_value("Authorization");
+        const auto header = req.header("authorization");
         if (header.size() < 7 || header.size() > 512)
             return {};
         std::string scheme = header.substr(0, 7);
@@ -51,20 +49,16 @@ namespace {
         return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
     }
 
-    void send(httplib::Response& res, const Reply& reply)
+    HttpResponse send(const Reply& reply)
     {
-        res.status = reply.status;
         // Replacement characters keep one bad byte from turning a whole answer into an exception.
-        res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-            "application/json; charset=utf-8");
+        return { reply.status,
+            reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) };
     }
 
 } // namespace
 
-std::string Call::query(const char* key) const
-{
-    return request.has_param(key) ? request.get_param_value(key) : std::string();
-}
+std::string Call::query(const char* key) const { return request.param(key); }
 
 std::optional<Reply> checkClaimedAccount(const Call& call)
 {
@@ -87,48 +81,43 @@ Router::Router(Service& service, std::vector<Route> routes)
     : m_service(service)
     , m_routes(std::move(routes))
 {
+    for (const auto& route : m_routes)
+        m_byTarget.emplace(route.method + ' ' + route.path, &route);
 }
 
-void Router::install(httplib::Server& server)
+const Route* Router::find(const HttpRequest& req) const
 {
-    for (const auto& route : m_routes) {
-        auto handler = [this, &route](const httplib::Request& req, httplib::Response& res) {
-            handle(route, req, res);
-        };
-        if (route.method == "GET")
-            server.Get(route.path, handler);
-        else
-            server.Post(route.path, handler);
-    }
-    server.set_payload_max_length(kMaxBody);
-    // Failures found before a handler runs (unknown path, oversized body) answer in the same
-    // envelope, so the client can show why.
-    server.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty())
-                return httplib::Server::HandlerResponse::Unhandled;
-            std::string msg;
-            switch (res.status) {
-            case 404:
-            case 405:
-                msg = "没有这个接口";
-                break;
-            case 413:
-                msg = "请求内容太大（最多 64 KiB）";
-                break;
-            default:
-                msg = "请求格式不对（HTTP " + std::to_string(res.status) + "）";
-            }
-            send(res, Reply::refuse(res.status, msg));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-            send(res, Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试"));
-        });
+    const auto it = m_byTarget.find(req.method + ' ' + req.path);
+    return it == m_byTarget.end() ? nullptr : it->second;
 }
 
-void Router::handle(const Route& route, const httplib::Request& req, httplib::Response& res)
+HttpResponse Router::refusal(int status)
+{
+    std::string msg;
+    switch (status) {
+    case 404:
+    case 405:
+        msg = "没有这个接口";
+        break;
+    case 413:
+        msg = "请求内容太大（最多 64 KiB）";
+        break;
+    case 415:
+        msg = "不接受压缩的请求内容";
+        break;
+    case 431:
+        msg = "请求头太大（最多 16 KiB）";
+        break;
+    case status::kBusy:
+        msg = "服务器繁忙，请稍后再试";
+        break;
+    default:
+        msg = "请求格式不对（HTTP " + std::to_string(status) + "）";
+    }
+    return send(Reply::refuse(status, msg));
+}
+
+HttpResponse Router::handle(const Route& route, const HttpRequest& req)
 {
     Reply reply;
     try {
@@ -143,10 +132,10 @@ void Router::handle(const Route& route, const httplib::Request& req, httplib::Re
                   << " failed: " << e.what() << std::endl;
         reply = Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试");
     }
-    send(res, reply);
+    return send(reply);
 }
 
-Reply Router::run(const Route& route, const httplib::Request& req, const nlohmann::json& body)
+Reply Router::run(const Route& route, const HttpRequest& req, const nlohmann::json& body)
 {
     const auto now = m_service.clock();
     if (route.tx == Tx::Own) {

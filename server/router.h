@@ -2,6 +2,7 @@
 // authorize the bearer token, run the handler, commit only what it accepted.
 #pragma once
 
+#include "httpserver.h"
 #include "reply.h"
 #include "repository.h"
 #include "service.h"
@@ -11,13 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-namespace httplib {
-struct Request;
-struct Response;
-class Server;
-}
 
 namespace xw {
 
@@ -33,7 +29,7 @@ enum class Tx {
 };
 
 struct Call {
-    const httplib::Request& request;
+    const HttpRequest& request;
     const nlohmann::json& body; // always an object
     std::optional<Member> member;
     Repository* repo; // null for Tx::Own
@@ -57,15 +53,19 @@ struct Route {
 class Router {
 public:
     Router(Service& service, std::vector<Route> routes);
-    // Registers every route and the JSON error answers on `server`.
-    void install(httplib::Server& server);
+    // The route a request asks for, or null (answer with refusal(404)).
+    const Route* find(const HttpRequest& req) const;
+    // Runs the route and answers; never throws.
+    HttpResponse handle(const Route& route, const HttpRequest& req);
+    // The JSON envelope for a request refused before any route runs.
+    static HttpResponse refusal(int status);
 
 private:
-    void handle(const Route& route, const httplib::Request& req, httplib::Response& res);
-    Reply run(const Route& route, const httplib::Request& req, const nlohmann::json& body);
+    Reply run(const Route& route, const HttpRequest& req, const nlohmann::json& body);
 
     Service& m_service;
     std::vector<Route> m_routes;
+    std::unordered_map<std::string, const Route*> m_byTarget; // "POST /api/login"
 };
 
 // The refusal for a request whose "acc" names someone other than the signed-in member.

@@ -111,6 +111,11 @@ namespace {
             return Reply::refuse(status::kConflict, "请先报名参赛");
         if (entry->claimed)
             return Reply::refuse(status::kConflict, "奖励已经领取过了");
+        // The reward is for a season played: paid once it has ended, to members who won points.
+        if (s->status != "已结束")
+            return Reply::refuse(status::kConflict, "赛季结束后才能领取奖励");
+        if (entry->points <= 0)
+            return Reply::refuse(status::kConflict, "本赛季没有积分，没有奖励可领");
         call.repo->setSeasonClaimed(s->id, acc);
         if (s->rewardCoin > 0 && !call.repo->adjust(acc, s->rewardCoin, 0, "season"))
             return Reply::refuse(status::kConflict, "猫币余额已达上限，无法领取");

@@ -11,6 +11,15 @@ namespace {
 
     const input::TextRule kRoomRule { "房间号", 16, input::Shape::Name };
     constexpr int kRoomIdDigits = 8; // the client shows the first 8 characters: the whole id
+    // A room nobody joined in half an hour is given up; a finished one stays an hour so both
+    // players see the result, then goes (ids are only 8 digits, the table must not fill).
+    constexpr std::int64_t kOpenRoomSeconds = 30 * 60;
+    constexpr std::int64_t kDoneRoomSeconds = 60 * 60;
+
+    void pruneRooms(Call& call)
+    {
+        call.repo->pruneRooms(call.now - kOpenRoomSeconds, call.now - kDoneRoomSeconds);
+    }
 
     Reply roomReply(const Room& room) { return Reply::ok({ { "room", views::room(room) } }); }
 
@@ -42,6 +51,7 @@ namespace {
     Reply create(Call& call)
     {
         const auto& me = call.me().acc;
+        pruneRooms(call);
         if (call.repo->openRoomsOf(me) >= rules::kMaxOpenRooms)
             return Reply::refuse(status::kConflict,
                 "你已有 " + std::to_string(rules::kMaxOpenRooms) + " 个房间在等待对手，先用它们吧");
@@ -58,6 +68,7 @@ namespace {
     Reply join(Call& call)
     {
         Reply refusal;
+        pruneRooms(call);
         auto room = findRoomInBody(call, call.body, refusal);
         if (!room)
             return refusal;

@@ -65,11 +65,17 @@ namespace {
         const auto raw = input::textField(call.body, "code", kCodeRule, error);
         if (!raw)
             return Reply::refuse(status::kBadRequest, error);
+        const auto& acc = call.me().acc;
+        // Failed tries are limited, so codes cannot be found by guessing.
+        auto& failures = call.service.limits.failedRedeems;
+        if (failures.exhausted(acc, call.now))
+            return Reply::refuse(status::kTooMany, "兑换失败次数太多，请 1 分钟后再试");
         const auto codeText = upperAscii(*raw); // codes are kept in upper case
         const auto code = call.repo->code(codeText);
-        if (!code)
+        if (!code) {
+            failures.record(acc, call.now);
             return Reply::refuse(status::kNotFound, "兑换码无效");
-        const auto& acc = call.me().acc;
+        }
         if (call.repo->redeemed(code->code, acc))
             return Reply::refuse(status::kConflict, "你已经用过这个兑换码了");
         if (!call.repo->useCode(code->code, acc))

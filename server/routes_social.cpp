@@ -30,6 +30,8 @@ namespace {
         if (!text)
             return Reply::refuse(status::kBadRequest, error);
         const auto& me = call.me();
+        if (!call.service.limits.boardPosts.take(me.acc, call.now))
+            return Reply::refuse(status::kTooMany, "留言太频繁了，请稍后再试");
         Post post { call.repo->insertBoard(me.acc, *text), me.acc, me.nick, me.title, *text,
             call.now };
         return Reply::ok({ { "id", post.id }, { "post", views::boardPost(post) } });
@@ -154,6 +156,8 @@ namespace {
         const auto text = input::textField(call.body, "text", kTextRule, error);
         if (!text)
             return Reply::refuse(status::kBadRequest, error);
+        if (!call.service.limits.directMessages.take(call.me().acc, call.now))
+            return Reply::refuse(status::kTooMany, "私信发得太快了，请稍后再试");
         const DirectMessage d { call.repo->insertDirect(call.me().acc, *target, *text),
             call.me().acc, *target, *text, call.now };
         return Reply::ok({ { "id", d.id }, { "message", views::directMessage(d) } });

@@ -1,3 +1,4 @@
+#include "address.h"
 #include "args.h"
 #include "commands.h"
 #include "server.h"
@@ -6,27 +7,17 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <chrono>
 #include <iostream>
 #include <thread>
 
 namespace xw {
-
-namespace {
-
-    bool isLoopback(const std::string& host)
-    {
-        return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
-    }
-
-} // namespace
 
 int serveCommand(const std::vector<std::string>& argv)
 {
     Args args(argv, { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads" }, {});
     ServerOptions options;
     options.port = static_cast<int>(args.integer("--port", 0, 65535, 8787).value_or(-1));
-    options.threads = static_cast<int>(args.integer("--threads", 2, 256, 32).value_or(-1));
+    options.threads = static_cast<int>(args.integer("--threads", 2, 256, 8).value_or(-1));
     if (!args.ok() || !args.positionals().empty()) {
         std::cerr << "xingwan-server: " << (args.ok() ? "serve takes no NAME" : args.error())
                   << "\nusage: xingwan-server serve --db PATH [--port N] [--host ADDR] "
@@ -46,7 +37,7 @@ int serveCommand(const std::vector<std::string>& argv)
         return 2;
     }
     // Tokens and passwords must not cross a network in the clear.
-    if (!isLoopback(options.host) && options.tlsCert.empty()) {
+    if (!isLoopbackHost(options.host) && options.tlsCert.empty()) {
         std::cerr << "xingwan-server: plain HTTP is only served on a loopback address; give "
                      "--tls-cert and --tls-key to listen on "
                   << options.host << "\n";
@@ -64,20 +55,16 @@ int serveCommand(const std::vector<std::string>& argv)
 
     try {
         Server server(options);
-        const int port = server.bind();
+        server.bind();
         std::atomic<bool> finished { false };
         std::thread waiter([&] {
             int signal = 0;
             sigwait(&stopSignals, &signal);
             if (finished)
                 return;
-            // Repeated, because a stop that lands before the loop starts is not seen by it.
-            while (!finished) {
-                server.stop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            server.stop(); // also seen when the loop has not started yet
         });
-        std::cout << "listening on " << options.host << ":" << port << std::endl;
+        std::cout << "listening on " << server.boundAddress() << std::endl;
         const bool served = server.run();
         finished = true;
         pthread_kill(waiter.native_handle(), SIGTERM); // wakes the waiter when no signal came

@@ -5,30 +5,11 @@
 #include "router.h"
 #include "routes.h"
 #include "service.h"
+#include "workpool.h"
 
-#include <httplib.h>
-
-#include <sys/socket.h>
-
-#include <chrono>
 #include <stdexcept>
 
 namespace xw {
-
-namespace {
-
-    // Gives access to the listening socket, whose backlog httplib fixes at 5: a burst of new
-    // connections would then wait a whole SYN retry (1 s) each.
-    template <class Base> class Listener : public Base {
-    public:
-        using Base::Base;
-        void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
-    };
-
-    using PlainListener = Listener<httplib::Server>;
-    using TlsListener = Listener<httplib::SSLServer>;
-
-} // namespace
 
 Server::Server(ServerOptions options)
     : m_options(std::move(options))
@@ -37,31 +18,26 @@ Server::Server(ServerOptions options)
         throw std::runtime_error("libsodium could not be initialised");
     if (m_options.tlsCert.empty() != m_options.tlsKey.empty())
         throw std::runtime_error("--tls-cert and --tls-key must be given together");
-    m_db = std::make_unique<Database>(m_options.dbPath, m_options.threads / 2 + 2);
+    const int workers = std::max(1, m_options.threads);
+    const int hashers = std::max(1, m_options.passwordChecks);
+    m_db = std::make_unique<Database>(m_options.dbPath, workers + hashers);
     m_service = std::make_unique<Service>(*m_db, m_options.clock);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
-    if (tls()) {
-        m_http = std::make_unique<TlsListener>(m_options.tlsCert.c_str(), m_options.tlsKey.c_str());
-        if (!m_http->is_valid())
-            throw std::runtime_error("cannot load the TLS certificate " + m_options.tlsCert
-                + " and key " + m_options.tlsKey);
-    } else {
-        m_http = std::make_unique<PlainListener>();
-    }
-    const auto threads = static_cast<std::size_t>(std::max(2, m_options.threads));
-    m_http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // A kept-alive connection holds a worker while idle, so idle ones are let go quickly.
-    m_http->set_keep_alive_timeout(2);
-    // httplib's default adds SO_REUSEPORT, which lets a second server take the same port
-    // silently and split the traffic between two databases. Only SO_REUSEADDR is kept, so a
-    // restart can bind again at once while a busy port is refused.
-    m_http->set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    m_http->set_read_timeout(10);
-    m_http->set_write_timeout(10);
-    m_router->install(*m_http);
+    HttpServerOptions http;
+    http.host = m_options.host;
+    http.port = m_options.port;
+    http.tlsCert = m_options.tlsCert;
+    http.tlsKey = m_options.tlsKey;
+    http.ioThreads = m_options.ioThreads;
+    http.limits = m_options.limits;
+    m_http = std::make_unique<HttpServer>(
+        http,
+        [this](HttpRequest request, Respond respond) {
+            dispatch(std::move(request), std::move(respond));
+        },
+        &Router::refusal);
+    m_work = std::make_unique<WorkPool>(workers, m_options.queueLimit);
+    m_passwords = std::make_unique<WorkPool>(hashers, m_options.passwordQueueLimit);
 }
 
 Server::~Server()
@@ -69,24 +45,44 @@ Server::~Server()
     stop();
     if (m_thread.joinable())
         m_thread.join();
+    m_passwords.reset();
+    m_work.reset();
+}
+
+// Runs on an I/O thread: unknown paths are answered at once, everything else goes to a worker.
+// Logins (the only route that hashes a password) have their own few workers, so a burst of them
+// neither takes all the memory nor delays the polls.
+void Server::dispatch(HttpRequest request, Respond respond)
+{
+    const Route* route = m_router->find(request);
+    if (!route)
+        return respond(Router::refusal(status::kNotFound));
+    auto& pool = route->tx == Tx::Own ? *m_passwords : *m_work;
+    auto shared
+        = std::make_shared<std::pair<HttpRequest, Respond>>(std::move(request), std::move(respond));
+    const bool queued = pool.submit(
+        [this, route, shared] { shared->second(m_router->handle(*route, shared->first)); });
+    if (!queued)
+        shared->second(Router::refusal(status::kBusy));
 }
 
 int Server::bind()
 {
-    m_port = m_options.port == 0
-        ? m_http->bind_to_any_port(m_options.host)
-        : (m_http->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
-    if (m_port < 0)
-        throw std::runtime_error("cannot listen on " + m_options.host + ":"
-            + std::to_string(m_options.port) + " (in use or not allowed)");
-    if (tls())
-        static_cast<TlsListener&>(*m_http).widenBacklog();
-    else
-        static_cast<PlainListener&>(*m_http).widenBacklog();
+    m_port = m_http->bind();
     return m_port;
 }
 
-bool Server::run() { return m_http->listen_after_bind(); }
+std::string Server::boundAddress() const { return m_http->boundAddress(); }
+
+bool Server::run()
+{
+    try {
+        m_http->run();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void Server::stop()
 {
@@ -98,10 +94,9 @@ int Server::start()
 {
     const int port = bind();
     m_thread = std::thread([this] { run(); });
-    // stop() is a no-op until the loop runs, so hand the server over only once it does.
-    while (!m_http->is_running() && m_thread.joinable())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port;
 }
+
+std::size_t Server::openConnections() const { return m_http->openConnections(); }
 
 } // namespace xw

@@ -1,20 +1,18 @@
 // The HTTP(S) service: storage, routes and the listening socket, usable in-process by tests.
 #pragma once
 
+#include "httpserver.h"
 #include "timetext.h"
 
 #include <memory>
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace xw {
 
 class Database;
 class Router;
+class WorkPool;
 struct Service;
 
 struct ServerOptions {
@@ -23,7 +21,12 @@ struct ServerOptions {
     int port = 0; // 0: any free port
     std::string tlsCert; // both set: HTTPS
     std::string tlsKey;
-    int threads = 32;
+    int threads = 8; // request workers (SQLite); the I/O threads are apart
+    int ioThreads = 2;
+    int passwordChecks = 2; // password hashes at once (19 MiB each)
+    std::size_t queueLimit = 4096; // requests waiting for a worker before "busy"
+    std::size_t passwordQueueLimit = 32; // logins waiting for a hash check before "busy"
+    HttpLimits limits;
     Clock clock = systemSeconds;
 };
 
@@ -36,8 +39,11 @@ public:
 
     // Binds the socket (connections queue from here on); returns the port, throws on failure.
     int bind();
+    // "127.0.0.1:PORT" as bound.
+    std::string boundAddress() const;
     // Serves until stop(); returns false when serving failed.
     bool run();
+    // Safe from any thread and before run().
     void stop();
 
     // For tests: bind and serve on a background thread; the destructor stops and joins it.
@@ -45,13 +51,19 @@ public:
 
     int port() const { return m_port; }
     bool tls() const { return !m_options.tlsCert.empty(); }
+    std::size_t openConnections() const;
 
 private:
+    void dispatch(HttpRequest request, Respond respond);
+
     ServerOptions m_options;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Service> m_service;
     std::unique_ptr<Router> m_router;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<HttpServer> m_http;
+    // Declared after m_http so they finish (and drop their answers) before it goes.
+    std::unique_ptr<WorkPool> m_work;
+    std::unique_ptr<WorkPool> m_passwords;
     std::thread m_thread;
     int m_port = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "database.h"
 #include "presence.h"
+#include "ratelimit.h"
 #include "timetext.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct Service {
     Clock clock;
     Presence presence;
     IntegrityCache integrity;
+    RateLimits limits;
 };
 
 } // namespace xw

@@ -1,32 +1,32 @@
-// Load: N simulated members (200 by default) for S seconds (60 by default). Each polls its
-// room every 1.5 s and the chat every 4 s, like the client's two timers; the member whose turn
-// it is moves, every tenth member also posts to the chat every 8 s, and finished games start
-// again. Reports requests per second, latency percentiles and errors (which must stay 0).
-//   KL_LOAD_MEMBERS=200 KL_LOAD_SECONDS=60 ./server_load_bench
+// Load as the clients make it: every simulated member keeps one connection alive and polls
+// its room every 1.5 s and the chat every 4 s; the member whose turn it is moves, every tenth
+// member posts to the chat every 8 s, finished games start again. The same clients then poll a
+// bare handler on the same library, the reference. Servers run in a child process of their own
+// (the memory figure is theirs alone); the clients share one epoll thread here.
+//   KL_LOAD_SECONDS=20 ./server_load_bench [--benchmark_filter=...]
+#include "bareserver.h"
+#include "loadclient.h"
+
 #include <server/commands.h>
 #include <server/crypto.h>
 #include <server/database.h>
+#include <server/httpserver.h>
 #include <server/repository.h>
 #include <server/server.h>
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <mutex>
-#include <random>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-using nlohmann::json;
+using namespace xwbench;
 
 int envInt(const char* name, int fallback)
 {
@@ -34,220 +34,178 @@ int envInt(const char* name, int fallback)
     return v && *v ? std::max(1, std::atoi(v)) : fallback;
 }
 
-struct Pair {
-    std::mutex mutex;
-    std::string roomId;
+// A member list with sessions and rooms written straight into the database: thousands of
+// logins would spend minutes in password hashing before the first poll.
+struct Population {
+    std::string db;
+    std::vector<LoadMember> members;
+    std::vector<std::string> rooms;
 };
 
-struct Totals {
-    std::mutex mutex;
-    std::vector<double> latenciesMs;
-    long errors = 0;
-    long moves = 0;
-    long games = 0;
-    std::string firstError;
-};
-
-class Member {
-public:
-    Member(int port, std::string token, Pair& pair, bool host, bool poster, Totals& totals)
-        : m_http("127.0.0.1", port)
-        , m_token(std::move(token))
-        , m_pair(pair)
-        , m_host(host)
-        , m_poster(poster)
-        , m_totals(totals)
-    {
-        m_http.set_read_timeout(30);
-        m_http.set_connection_timeout(10);
-    }
-
-    void run(Steady::time_point start, Steady::time_point end, std::uint32_t seed)
-    {
-        std::mt19937 rng(seed);
-        using std::chrono::milliseconds;
-        auto nextRoom = start + milliseconds(rng() % 1500);
-        auto nextChat = start + milliseconds(rng() % 4000);
-        auto nextPost = start + milliseconds(rng() % 8000);
-        while (true) {
-            const auto due = std::min({ nextRoom, nextChat, m_poster ? nextPost : end });
-            if (due >= end)
-                break;
-            std::this_thread::sleep_until(due);
-            if (due == nextRoom) {
-                pollRoom(rng);
-                nextRoom += milliseconds(1500);
-            } else if (due == nextChat) {
-                call("GET", "/api/chat?limit=80", nullptr);
-                nextChat += milliseconds(4000);
-            } else {
-                call("POST", "/api/chat", { { "text", "load " + std::to_string(rng() % 1000) } });
-                nextPost += milliseconds(8000);
-            }
-        }
-        std::lock_guard lock(m_totals.mutex);
-        m_totals.latenciesMs.insert(
-            m_totals.latenciesMs.end(), m_latencies.begin(), m_latencies.end());
-        m_totals.errors += m_errors;
-        m_totals.moves += m_moves;
-        m_totals.games += m_games;
-    }
-
-private:
-    std::optional<json> call(const std::string& method, const std::string& path, const json& body)
-    {
-        const httplib::Headers headers { { "Authorization", "Bearer " + m_token } };
-        const auto t0 = Steady::now();
-        auto result = method == "GET"
-            ? m_http.Get(path, headers)
-            : m_http.Post(
-                path, headers, body.is_null() ? std::string() : body.dump(), "application/json");
-        m_latencies.push_back(
-            std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
-        json answer = result ? json::parse(result->body, nullptr, false) : json();
-        if (!result || !answer.is_object() || answer.value("ok", false) != true) {
-            ++m_errors;
-            std::lock_guard lock(m_totals.mutex);
-            if (m_totals.firstError.empty())
-                m_totals.firstError = method + " " + path + ": "
-                    + (result ? result->body : httplib::to_string(result.error()));
-            return std::nullopt;
-        }
-        return answer;
-    }
-
-    void pollRoom(std::mt19937& rng)
-    {
-        std::string id;
-        {
-            std::lock_guard lock(m_pair.mutex);
-            id = m_pair.roomId;
-        }
-        auto answer = call("GET", "/api/rooms/state?id=" + id, nullptr);
-        if (!answer)
-            return;
-        auto room = (*answer)["room"];
-        const std::string state = room["state"];
-        const int mine = m_host ? 1 : 2;
-        if (state == "open" && !m_host) {
-            call("POST", "/api/rooms/join", { { "id", id } });
-        } else if (state == "playing" && room["turn"] == mine) {
-            std::vector<int> empty;
-            for (int i = 0; i < 225; ++i) {
-                if (room["board"][i] == 0)
-                    empty.push_back(i);
-            }
-            const int index = empty[rng() % empty.size()];
-            if (call("POST", "/api/rooms/move",
-                    { { "id", id }, { "x", index % 15 }, { "y", index / 15 } }))
-                ++m_moves;
-        } else if (state == "done" && m_host) {
-            if (auto created = call("POST", "/api/rooms", nullptr)) {
-                ++m_games;
-                std::lock_guard lock(m_pair.mutex);
-                m_pair.roomId = (*created)["room"]["id"];
-            }
-        }
-    }
-
-    httplib::Client m_http;
-    std::string m_token;
-    Pair& m_pair;
-    bool m_host;
-    bool m_poster;
-    Totals& m_totals;
-    std::vector<double> m_latencies;
-    long m_errors = 0;
-    long m_moves = 0;
-    long m_games = 0;
-};
-
-void BM_ServerLoad(benchmark::State& state)
+Population populate(const std::filesystem::path& dir, int count)
 {
-    const int members = envInt("KL_LOAD_MEMBERS", 200) / 2 * 2;
-    const int seconds = envInt("KL_LOAD_SECONDS", 60);
+    Population p;
+    p.db = (dir / "load.db").string();
+    xw::seedDemoCommand({ "--db", p.db });
+    xw::crypto::init();
+    const auto hash = xw::crypto::hashPassword("load-password");
+    xw::Database database(p.db, 1);
+    database.write([&](xw::Connection& c) {
+        xw::Repository repo(c, xw::systemSeconds());
+        for (int i = 0; i < count; ++i) {
+            const auto acc = "load" + std::to_string(i);
+            repo.insertMember(acc, "压测" + std::to_string(i), hash, false);
+            LoadMember m { xw::crypto::newToken(), i / 2, i % 2 == 0, i % 10 == 3 };
+            repo.insertSession(xw::crypto::tokenDigest(m.token), acc, "load");
+            p.members.push_back(m);
+            if (m.host) {
+                xw::Room room;
+                room.id = std::to_string(10000000 + i / 2);
+                room.host = acc;
+                repo.insertRoom(room);
+                p.rooms.push_back(room.id);
+            }
+        }
+        return true;
+    });
+    return p;
+}
+
+// Runs `serve` (which prints nothing and never returns) in a child; returns its pid and port.
+template <class Serve> std::pair<pid_t, int> spawn(Serve serve)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        serve(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    int port = 0;
+    if (read(fds[0], &port, sizeof port) != sizeof port)
+        port = 0;
+    close(fds[0]);
+    return { pid, port };
+}
+
+double statusMiB(pid_t pid, const std::string& key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+    return 0;
+}
+
+void report(benchmark::State& state, const char* who, int members, const LoadResult& r, pid_t pid)
+{
+    const double rate = r.requests / std::max(0.001, r.seconds);
+    state.counters["members"] = members;
+    state.counters["req_per_s"] = rate;
+    state.counters["p50_ms"] = r.p50;
+    state.counters["p99_ms"] = r.p99;
+    state.counters["max_ms"] = r.max;
+    state.counters["errors"] = static_cast<double>(r.errors);
+    state.counters["server_rss_MiB"] = statusMiB(pid, "VmRSS");
+    state.counters["server_peak_MiB"] = statusMiB(pid, "VmHWM");
+    std::cerr << who << ": " << members << " members, " << r.seconds << " s, " << r.requests
+              << " requests (" << rate << "/s), p50 " << r.p50 << " ms, p99 " << r.p99
+              << " ms, max " << r.max << " ms, errors " << r.errors << ", moves " << r.moves
+              << ", new games " << r.games << ", server RSS " << statusMiB(pid, "VmRSS")
+              << " MiB (peak " << statusMiB(pid, "VmHWM") << ")\n";
+    if (r.errors > 0)
+        std::cerr << "  first error: " << r.firstError << "\n";
+}
+
+void finish(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The answer the bare handler gives: a room state of the same size as the stand-in's.
+std::string roomLikeBody()
+{
+    std::string board;
+    for (int i = 0; i < 225; ++i)
+        board += i ? ",0" : "0";
+    return R"({"ok":true,"room":{"black":"load0","id":"10000000","host":"load0","guest":"load1",)"
+           R"("state":"playing","turn":0,"white":"load1","winner":0,"moves":0,"lastMove":-1,"board":[)"
+        + board + "]}}";
+}
+
+void run(benchmark::State& state, bool bare, bool closedLoop)
+{
+    const int members = static_cast<int>(state.range(0));
+    xw::raiseOpenFileLimit();
     const auto dir
         = std::filesystem::temp_directory_path() / ("xw-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const auto db = (dir / "load.db").string();
-    xw::seedDemoCommand({ "--db", db });
-    xw::crypto::init();
-    {
-        // One hash for everyone keeps the set-up short; every login still checks it.
-        const auto hash = xw::crypto::hashPassword("load-password");
-        xw::Database database(db, 1);
-        database.write([&](xw::Connection& c) {
-            xw::Repository repo(c, xw::systemSeconds());
-            for (int i = 0; i < members; ++i)
-                repo.insertMember(
-                    "load" + std::to_string(i), "压测" + std::to_string(i), hash, false);
-            return true;
-        });
-    }
-    xw::ServerOptions options;
-    options.dbPath = db;
-    xw::Server server(options);
-    const int port = server.start();
-
-    httplib::Client setup("127.0.0.1", port);
-    std::vector<std::string> tokens;
-    for (int i = 0; i < members; ++i) {
-        const auto r = setup.Post("/api/login",
-            json { { "acc", "load" + std::to_string(i) }, { "pwd", "load-password" } }.dump(),
-            "application/json");
-        tokens.push_back(json::parse(r->body)["token"]);
-    }
-    std::vector<std::unique_ptr<Pair>> pairs;
-    for (int p = 0; p < members / 2; ++p) {
-        const httplib::Headers auth { { "Authorization", "Bearer " + tokens[2 * p] } };
-        const auto r = setup.Post("/api/rooms", auth, std::string(), "application/json");
-        pairs.push_back(std::make_unique<Pair>());
-        pairs.back()->roomId = json::parse(r->body)["room"]["id"];
-    }
-
-    Totals totals;
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<Member>> sims;
-        for (int i = 0; i < members; ++i)
-            sims.push_back(std::make_unique<Member>(
-                port, tokens[i], *pairs[i / 2], i % 2 == 0, i % 10 == 3, totals));
-        const auto start = Steady::now() + std::chrono::milliseconds(200);
-        const auto end = start + std::chrono::seconds(seconds);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < members; ++i)
-            threads.emplace_back([&, i] { sims[i]->run(start, end, 1234u + i); });
-        for (auto& t : threads)
-            t.join();
-    }
-    server.stop();
-
-    auto& lat = totals.latenciesMs;
-    std::sort(lat.begin(), lat.end());
-    const auto at = [&](double q) {
-        return lat.empty()
-            ? 0.0
-            : lat[std::min(lat.size() - 1, static_cast<std::size_t>(q * lat.size()))];
-    };
-    state.counters["members"] = members;
-    state.counters["requests"] = static_cast<double>(lat.size());
-    state.counters["req_per_s"] = static_cast<double>(lat.size()) / seconds;
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = lat.empty() ? 0.0 : lat.back();
-    state.counters["errors"] = static_cast<double>(totals.errors);
-    state.counters["moves"] = static_cast<double>(totals.moves);
-    state.counters["games"] = static_cast<double>(totals.games);
-    std::cerr << "load: " << members << " members, " << seconds << " s, " << lat.size()
-              << " requests (" << lat.size() / static_cast<double>(seconds) << "/s), p50 "
-              << at(0.5) << " ms, p99 " << at(0.99) << " ms, max "
-              << (lat.empty() ? 0.0 : lat.back()) << " ms, errors " << totals.errors << ", moves "
-              << totals.moves << ", new games " << totals.games << "\n";
-    if (totals.errors > 0)
-        std::cerr << "first error: " << totals.firstError << "\n";
+    auto population = populate(dir, members);
+    const auto [pid, port] = bare ? spawn([](int out) {
+        BareServer server(roomLikeBody(), 2);
+        const int p = server.bind();
+        (void)!write(out, &p, sizeof p);
+        server.run();
+    })
+                                  : spawn([&](int out) {
+                                        xw::ServerOptions options;
+                                        options.dbPath = population.db;
+                                        xw::Server server(options);
+                                        const int p = server.bind();
+                                        (void)!write(out, &p, sizeof p);
+                                        server.run();
+                                    });
+    LoadPlan plan;
+    plan.port = port;
+    plan.members = population.members;
+    plan.rooms = population.rooms;
+    plan.play = !bare;
+    plan.closedLoop = closedLoop;
+    plan.duration = std::chrono::seconds(envInt("KL_LOAD_SECONDS", closedLoop ? 10 : 20));
+    LoadResult result;
+    for (auto _ : state)
+        result = runLoad(plan);
+    report(state, bare ? "bare handler" : "stand-in", members, result, pid);
+    finish(pid);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
 
-BENCHMARK(BM_ServerLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+void BM_PollStandIn(benchmark::State& state) { run(state, false, false); }
+void BM_PollBare(benchmark::State& state) { run(state, true, false); }
+// Eight kept-alive connections asking for a room's state as fast as they get answers.
+void BM_RoomPollThroughputStandIn(benchmark::State& state) { run(state, false, true); }
+void BM_RoomPollThroughputBare(benchmark::State& state) { run(state, true, true); }
+
+BENCHMARK(BM_RoomPollThroughputStandIn)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_RoomPollThroughputBare)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PollStandIn)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PollBare)
+    ->Arg(200)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -60,11 +60,11 @@ const BadArgs kBadArgs[] = {
         "without spaces" },
     { "memberShortPassword", { "add-member", "--db", "DB", "neo" }, "abc\n", "6 to 256 bytes" },
     { "memberNoPassword", { "add-member", "--db", "DB", "neo" }, "", "6 to 256 bytes" },
-    { "codeGivesNothing", { "add-code", "--db", "DB", "FREE-1" }, "", "must give something" },
+    { "codeGivesNothing", { "add-code", "--db", "DB", "FREE-0001" }, "", "must give something" },
     { "codeBadShape", { "add-code", "--db", "DB", "a b", "--coin", "5" }, "", "CODE must be" },
-    { "codeZeroUses", { "add-code", "--db", "DB", "OK-CODE", "--coin", "5", "--uses", "0" }, "",
+    { "codeZeroUses", { "add-code", "--db", "DB", "OK-CODE-1", "--coin", "5", "--uses", "0" }, "",
         "--uses must be a whole number" },
-    { "codeNegativeCoin", { "add-code", "--db", "DB", "OK-CODE", "--coin", "-5" }, "",
+    { "codeNegativeCoin", { "add-code", "--db", "DB", "OK-CODE-1", "--coin", "-5" }, "",
         "--coin must be a whole number" },
     { "seedExtraArgument", { "seed-demo", "--db", "DB", "more" }, "", "usage" },
     { "seedWithoutDb", { "seed-demo" }, "", "seed-demo needs --db PATH" },
@@ -95,7 +95,7 @@ TEST_P(BadDatabase, ExitsWithFailureAndNamesTheFile)
 INSTANTIATE_TEST_SUITE_P(Commands, BadDatabase,
     ::testing::Values(std::vector<std::string> { "serve", "--db", "DB", "--port", "0" },
         std::vector<std::string> { "add-member", "--db", "DB", "neo" },
-        std::vector<std::string> { "add-code", "--db", "DB", "CODE-1", "--coin", "1" },
+        std::vector<std::string> { "add-code", "--db", "DB", "CODE-0001", "--coin", "1" },
         std::vector<std::string> { "seed-demo", "--db", "DB" }));
 
 TEST(RunCommand, SeedAddDemoServeAndLogIn)

@@ -110,8 +110,8 @@ TEST_F(Economy, SignInOncePerBeijingDay)
 
 TEST_F(Economy, MembersSignInForDoubleFish)
 {
-    ASSERT_EQ(xw::addCodeCommand({ "--db", server.dbPath(), "VIP7", "--days", "7" }), 0);
-    ASSERT_TRUE(http.post("/api/redeem", { { "code", "vip7" } }, alice).ok());
+    ASSERT_EQ(xw::addCodeCommand({ "--db", server.dbPath(), "VIP7-DAYS", "--days", "7" }), 0);
+    ASSERT_TRUE(http.post("/api/redeem", { { "code", "vip7-days" } }, alice).ok());
     EXPECT_EQ(me(alice)["role"], "member");
     EXPECT_EQ(http.post("/api/points/signin", json::object(), alice).body["gained"], 40);
     server.advance(8 * 86400);
@@ -186,7 +186,7 @@ TEST_F(Economy, RedeemCodeWorksUpToItsUsesAndOncePerMember)
     expectLedgerBalances();
 }
 
-TEST_F(Economy, SeasonSignUpOnceAndClaimOnce)
+TEST_F(Economy, SeasonRewardOnceAfterTheEndForPoints)
 {
     const auto bob = server.member("bob");
     EXPECT_EQ(http.post("/api/season/claim", json::object(), bob).msg(), "请先报名参赛");
@@ -195,6 +195,12 @@ TEST_F(Economy, SeasonSignUpOnceAndClaimOnce)
     EXPECT_EQ(http.get("/api/season", alice).body["signups"], before + 1);
     EXPECT_EQ(http.get("/api/season/me", alice).body["signed"], true);
     EXPECT_EQ(http.post("/api/season/signup", json::object(), alice).msg(), "你已经报名了");
+    // No reward while the season runs, nor for a season without a single point.
+    EXPECT_EQ(http.post("/api/season/claim", json::object(), alice).msg(), "赛季结束后才能领取奖励");
+    ASSERT_TRUE(http.post("/api/season/signup", json::object(), bob).ok());
+    server.exec("UPDATE season_entries SET points = 3 WHERE acc = 'alice'");
+    server.exec("UPDATE seasons SET status = '已结束'");
+    EXPECT_EQ(http.post("/api/season/claim", json::object(), bob).msg(), "本赛季没有积分，没有奖励可领");
     ASSERT_TRUE(http.post("/api/season/claim", json::object(), alice).ok());
     EXPECT_EQ(me(alice)["coin"], 200);
     EXPECT_EQ(http.post("/api/season/claim", json::object(), alice).msg(), "奖励已经领取过了");

@@ -148,6 +148,11 @@ TEST_P(Shapes, AnswersWithTheKeysTheClientReads)
     if (body.is_object() && body.contains("id") && body["id"] == "ROOM")
         body["id"] = *roomId;
     const auto path = substitute(c.path, *roomId);
+    if (c.name == "seasonClaim") {
+        // A reward is paid once the season has ended, for points won in it.
+        server->exec("UPDATE season_entries SET points = 3 WHERE acc = 'alice'");
+        server->exec("UPDATE seasons SET status = '已结束'");
+    }
     const auto a = c.method == "GET" ? http.get(path, *alice) : http.post(path, body, *alice);
     ASSERT_TRUE(a.ok()) << c.method << ' ' << path << " -> " << a.status << ' ' << a.body.dump();
     for (const auto& key : c.keys) {

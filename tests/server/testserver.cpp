@@ -76,7 +76,7 @@ Answer Http::postRaw(const std::string& path, const std::string& raw, const std:
     return toAnswer(m_client->Post(path, headers(token), raw, "application/json"));
 }
 
-TestServer::TestServer()
+TestServer::TestServer(const std::function<void(xw::ServerOptions&)>& tune)
     : m_dbPath(m_dir.file("xingwan.db"))
     , m_now(xw::systemSeconds())
 {
@@ -84,6 +84,8 @@ TestServer::TestServer()
     options.dbPath = m_dbPath;
     options.threads = 8;
     options.clock = [this] { return m_now.load(); };
+    if (tune)
+        tune(options);
     m_server = std::make_unique<xw::Server>(options);
     m_port = m_server->start();
 }
@@ -119,6 +121,19 @@ std::string TestServer::member(const std::string& acc, bool admin)
 }
 
 std::int64_t TestServer::scalar(const std::string& sql) const { return scalarIn(m_dbPath, sql); }
+
+void TestServer::exec(const std::string& sql) const
+{
+    sqlite3* db = nullptr;
+    const bool opened
+        = sqlite3_open_v2(m_dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+    const bool done
+        = opened && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!done)
+        throw std::runtime_error("cannot run " + sql);
+}
 
 std::int64_t scalarIn(const std::string& dbPath, const std::string& sql)
 {

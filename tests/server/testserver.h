@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,8 @@ private:
 
 class TestServer {
 public:
-    TestServer();
+    // `tune` may change the options (limits, pool sizes) before the server starts.
+    explicit TestServer(const std::function<void(xw::ServerOptions&)>& tune = {});
     ~TestServer();
 
     int port() const { return m_port; }
@@ -64,6 +66,8 @@ public:
     std::string login(const std::string& acc);
     // Runs SQL with a result of one integer (test-side checks of what was stored).
     std::int64_t scalar(const std::string& sql) const;
+    // Runs SQL that changes what is stored (what an administrator would do by hand).
+    void exec(const std::string& sql) const;
 
 private:
     TempDir m_dir;

@@ -1,0 +1,63 @@
+#include "ratelimit.h"
+
+namespace xw {
+
+RateLimit::RateLimit(int count, std::int64_t windowSeconds)
+    : m_count(count)
+    , m_window(windowSeconds)
+{
+}
+
+void RateLimit::forgetOld(std::deque<std::int64_t>& events, std::int64_t now) const
+{
+    while (!events.empty() && events.front() <= now - m_window)
+        events.pop_front();
+}
+
+// Keys whose window has passed are dropped now and then, so the map stays as small as the
+// number of members active within one window.
+void RateLimit::sweep(std::int64_t now)
+{
+    if (now - m_sweptAt < m_window)
+        return;
+    m_sweptAt = now;
+    for (auto it = m_events.begin(); it != m_events.end();) {
+        forgetOld(it->second, now);
+        it = it->second.empty() ? m_events.erase(it) : std::next(it);
+    }
+}
+
+bool RateLimit::exhausted(const std::string& key, std::int64_t now)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_events.find(key);
+    if (it == m_events.end())
+        return false;
+    forgetOld(it->second, now);
+    return static_cast<int>(it->second.size()) >= m_count;
+}
+
+void RateLimit::record(const std::string& key, std::int64_t now)
+{
+    std::lock_guard lock(m_mutex);
+    sweep(now);
+    auto& events = m_events[key];
+    forgetOld(events, now);
+    events.push_back(now);
+    while (static_cast<int>(events.size()) > m_count)
+        events.pop_front();
+}
+
+bool RateLimit::take(const std::string& key, std::int64_t now)
+{
+    std::lock_guard lock(m_mutex);
+    sweep(now);
+    auto& events = m_events[key];
+    forgetOld(events, now);
+    if (static_cast<int>(events.size()) >= m_count)
+        return false;
+    events.push_back(now);
+    return true;
+}
+
+} // namespace xw
