@@ -9,16 +9,22 @@
 
 inline int pt(int row, int column) { return row * GoGame::kSize + column; }
 
-inline GoGame::Board goBoardFrom(std::initializer_list<std::string_view> rows)
+template <class Rows> GoGame::Board goBoardFrom(const Rows& rows)
 {
     GoGame::Board board {};
     int row = 0;
     for (const std::string_view line : rows) {
         for (int c = 0; c < static_cast<int>(line.size()) && c < GoGame::kSize; ++c)
             board[pt(row, c)] = line[c] == 'X' ? 1 : line[c] == 'O' ? 2 : 0;
-        ++row;
+        if (++row == GoGame::kSize)
+            break;
     }
     return board;
+}
+
+inline GoGame::Board goBoardFrom(std::initializer_list<std::string_view> rows)
+{
+    return goBoardFrom<std::initializer_list<std::string_view>>(rows);
 }
 
 // A game holding `board`, with `toMove` to play. The stones are placed one by one in index

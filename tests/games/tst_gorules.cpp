@@ -10,16 +10,6 @@
 
 namespace {
 
-GoGame::Board drawn(const std::vector<std::string>& rows)
-{
-    GoGame::Board board {};
-    for (int r = 0; r < static_cast<int>(rows.size()) && r < GoGame::kSize; ++r) {
-        for (int c = 0; c < static_cast<int>(rows[r].size()) && c < GoGame::kSize; ++c)
-            board[pt(r, c)] = rows[r][c] == 'X' ? 1 : rows[r][c] == 'O' ? 2 : 0;
-    }
-    return board;
-}
-
 struct PlaceCase {
     std::string name;
     std::vector<std::string> rows;
@@ -36,7 +26,7 @@ class Placement : public ::testing::TestWithParam<PlaceCase> { };
 TEST_P(Placement, CapturesComeBeforeTheSuicideTest)
 {
     const PlaceCase& c = GetParam();
-    GoGame game = goGameFrom(drawn(c.rows), c.color);
+    GoGame game = goGameFrom(goBoardFrom(c.rows), c.color);
     const GoGame before = game;
     const int index = pt(c.row, c.column);
     EXPECT_EQ(game.isValidPlace(index, c.color), c.legal);
@@ -60,10 +50,10 @@ TEST_P(Placement, CapturesComeBeforeTheSuicideTest)
     int stones = 0;
     for (const auto v : game.cells())
         stones += v != 0;
-    int before_stones = 0;
+    int stonesBefore = 0;
     for (const auto v : before.cells())
-        before_stones += v != 0;
-    EXPECT_EQ(stones, before_stones + 1 - c.captured);
+        stonesBefore += v != 0;
+    EXPECT_EQ(stones, stonesBefore + 1 - c.captured);
 }
 
 INSTANTIATE_TEST_SUITE_P(Go, Placement,
@@ -167,7 +157,7 @@ class Counting : public ::testing::TestWithParam<CountCase> { };
 
 TEST_P(Counting, TwoPassesCountTheArea)
 {
-    GoGame game = goGameFrom(drawn(GetParam().rows), 1);
+    GoGame game = goGameFrom(goBoardFrom(GetParam().rows), 1);
     const int caps = game.blackCaps();
     EXPECT_FALSE(game.passMove());
     EXPECT_FALSE(game.over());
