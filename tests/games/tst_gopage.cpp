@@ -149,7 +149,7 @@ private slots:
     void oneComputerStonePerPersonStoneAndTapsIgnoredWhileItThinks()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(30, 30, 30);
+        page->setThinkDelays(200, 200, 200);
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         const int points[] = { pt(3, 3), pt(15, 15), pt(3, 15), pt(15, 3), pt(9, 9) };
         int expected = 0;
@@ -170,7 +170,7 @@ private slots:
             QCOMPARE(placed.count(), expected);
             QCOMPARE(page->game().passes(), 0);
             QVERIFY(waitForComputer(*page));
-            QVERIFY(clock.elapsed() >= 30 - 5);
+            QVERIFY(clock.elapsed() >= 200 - 5);
             expected += 1;
             QCOMPARE(placed.count(), expected);
             QCOMPARE(placed.last().at(1).toInt(), 2);
@@ -179,7 +179,7 @@ private slots:
         }
         QCOMPARE(page->capLabel()->text(), capText(0, 0, expected));
         // No stray stone comes later.
-        QVERIFY(!placed.wait(100));
+        QVERIFY(!placed.wait(500));
     }
 
     // .O.   The middle point is suicide for black; (0,0) is taken. Neither tap changes a
@@ -243,7 +243,7 @@ private slots:
     void personPassesAndTheComputerAnswers()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(20, 20, 20);
+        page->setThinkDelays(200, 200, 200);
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickButton(page->passButton());
@@ -261,7 +261,7 @@ private slots:
     void computerPassesWhenNothingIsLegal()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(20, 20, 20);
+        page->setThinkDelays(200, 200, 200);
         page->setGame(goGameFrom(eyesBoard(), 1));
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         clickGoPoint(page->board(), pt(1, 1));
@@ -318,7 +318,7 @@ private slots:
     void undoAndRestartCancelAWaitingComputerMove()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(50, 50, 50);
+        page->setThinkDelays(200, 200, 200);
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickGoPoint(page->board(), pt(3, 3));
         QVERIFY(page->computerThinking());
@@ -326,12 +326,12 @@ private slots:
         QVERIFY(!page->computerThinking());
         QCOMPARE(stones(*page), 0);
         QCOMPARE(page->game().turn(), 1);
-        QVERIFY(!placed.wait(300));
+        QVERIFY(!placed.wait(500));
         QCOMPARE(placed.count(), 1);
 
         clickGoPoint(page->board(), pt(3, 3));
         clickButton(page->restartButton());
-        QVERIFY(!placed.wait(300));
+        QVERIFY(!placed.wait(500));
         QCOMPARE(stones(*page), 0);
         QCOMPARE(page->status()->text(), u"你执黑先行"_s);
     }
