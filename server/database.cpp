@@ -30,6 +30,9 @@ std::unique_ptr<Connection> Database::open()
     auto connection = std::make_unique<Connection>(m_path);
     // FULL: an acknowledged write survives a power cut, not only a crash of this process.
     connection->exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA trusted_schema=OFF;");
+    // Readers lose their page cache whenever anyone writes; mapped pages are re-read from memory
+    // instead of with one system call each.
+    connection->exec("PRAGMA mmap_size=268435456;");
     return connection;
 }
 
@@ -89,10 +92,75 @@ void Database::release(std::unique_ptr<Connection> connection)
 
 void Database::read(const std::function<bool(Connection&)>& work) { transact(false, work); }
 
+// Group commit: the first writer to find no commit running takes everything waiting (itself
+// included) into one transaction; the others wait for it and then either find their change
+// done or lead the next batch.
 void Database::write(const std::function<bool(Connection&)>& work)
 {
-    std::lock_guard lock(m_writeMutex);
-    transact(true, work);
+    constexpr std::size_t kMaxBatch = 64;
+    PendingWrite mine { &work, nullptr };
+    std::unique_lock lock(m_batchMutex);
+    m_waiting.push_back(&mine);
+    while (!mine.done) {
+        if (m_committing) {
+            m_batchDone.wait(lock);
+            continue;
+        }
+        m_committing = true;
+        const auto take = std::min(kMaxBatch, m_waiting.size());
+        std::vector<PendingWrite*> batch(m_waiting.begin(), m_waiting.begin() + take);
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + take);
+        lock.unlock();
+        commitBatch(batch);
+        lock.lock();
+        for (auto* p : batch)
+            p->done = true;
+        m_committing = false;
+        m_batchDone.notify_all();
+    }
+    if (mine.error)
+        std::rethrow_exception(mine.error);
+}
+
+void Database::commitBatch(const std::vector<PendingWrite*>& batch)
+{
+    std::lock_guard writeLock(m_writeMutex);
+    struct Lease {
+        Database& db;
+        std::unique_ptr<Connection> connection;
+        ~Lease() { db.release(std::move(connection)); }
+    } lease { *this, acquire() };
+    Connection& c = *lease.connection;
+    const auto failAll = [&](std::exception_ptr error) {
+        for (auto* p : batch) {
+            if (!p->error)
+                p->error = error;
+        }
+        try {
+            if (c.inTransaction())
+                c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+    };
+    try {
+        c.exec("BEGIN IMMEDIATE");
+        for (auto* p : batch) {
+            c.exec("SAVEPOINT one_write");
+            try {
+                const bool keep = (*p->work)(c);
+                c.exec(keep ? "RELEASE one_write" : "ROLLBACK TO one_write; RELEASE one_write");
+            } catch (...) {
+                p->error = std::current_exception();
+                // The writes before this one are kept unless SQLite ended the transaction.
+                if (!c.inTransaction())
+                    return failAll(p->error);
+                c.exec("ROLLBACK TO one_write; RELEASE one_write");
+            }
+        }
+        c.exec("COMMIT");
+    } catch (...) {
+        failAll(std::current_exception());
+    }
 }
 
 void Database::transact(bool writes, const std::function<bool(Connection&)>& work)

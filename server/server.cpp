@@ -20,7 +20,8 @@ Server::Server(ServerOptions options)
         throw std::runtime_error("--tls-cert and --tls-key must be given together");
     const int workers = std::max(1, m_options.threads);
     const int hashers = std::max(1, m_options.passwordChecks);
-    m_db = std::make_unique<Database>(m_options.dbPath, workers + hashers);
+    // Writes hold one connection at a time (they share each commit); reads one per worker.
+    m_db = std::make_unique<Database>(m_options.dbPath, workers + hashers + 2);
     m_service = std::make_unique<Service>(*m_db, m_options.clock);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     HttpServerOptions http;
@@ -36,7 +37,9 @@ Server::Server(ServerOptions options)
             dispatch(std::move(request), std::move(respond));
         },
         &Router::refusal);
-    m_work = std::make_unique<WorkPool>(workers, m_options.queueLimit);
+    m_reads = std::make_unique<WorkPool>(workers, m_options.queueLimit);
+    m_writes
+        = std::make_unique<WorkPool>(std::max(1, m_options.writeThreads), m_options.queueLimit);
     m_passwords = std::make_unique<WorkPool>(hashers, m_options.passwordQueueLimit);
 }
 
@@ -46,18 +49,21 @@ Server::~Server()
     if (m_thread.joinable())
         m_thread.join();
     m_passwords.reset();
-    m_work.reset();
+    m_writes.reset();
+    m_reads.reset();
 }
 
 // Runs on an I/O thread: unknown paths are answered at once, everything else goes to a worker.
-// Logins (the only route that hashes a password) have their own few workers, so a burst of them
-// neither takes all the memory nor delays the polls.
+// Reads, writes and logins have workers of their own: polls never queue behind a flush to disk,
+// and a burst of password hashes neither takes all the memory nor delays anyone else.
 void Server::dispatch(HttpRequest request, Respond respond)
 {
     const Route* route = m_router->find(request);
     if (!route)
         return respond(Router::refusal(status::kNotFound));
-    auto& pool = route->tx == Tx::Own ? *m_passwords : *m_work;
+    auto& pool = route->tx == Tx::Own ? *m_passwords
+        : route->tx == Tx::Write      ? *m_writes
+                                      : *m_reads;
     auto shared
         = std::make_shared<std::pair<HttpRequest, Respond>>(std::move(request), std::move(respond));
     const bool queued = pool.submit(

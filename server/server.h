@@ -21,7 +21,8 @@ struct ServerOptions {
     int port = 0; // 0: any free port
     std::string tlsCert; // both set: HTTPS
     std::string tlsKey;
-    int threads = 8; // request workers (SQLite); the I/O threads are apart
+    int threads = 8; // workers for reading requests (SQLite); the I/O threads are apart
+    int writeThreads = 32; // workers for writing requests; waiting together, they share a commit
     int ioThreads = 2;
     int passwordChecks = 2; // password hashes at once (19 MiB each)
     std::size_t queueLimit = 4096; // requests waiting for a worker before "busy"
@@ -62,7 +63,8 @@ private:
     std::unique_ptr<Router> m_router;
     std::unique_ptr<HttpServer> m_http;
     // Declared after m_http so they finish (and drop their answers) before it goes.
-    std::unique_ptr<WorkPool> m_work;
+    std::unique_ptr<WorkPool> m_reads;
+    std::unique_ptr<WorkPool> m_writes;
     std::unique_ptr<WorkPool> m_passwords;
     std::thread m_thread;
     int m_port = -1;

@@ -125,4 +125,6 @@ std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid
 
 int Connection::changes() const { return sqlite3_changes(m_db); }
 
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(m_db) == 0; }
+
 } // namespace xw

@@ -76,6 +76,8 @@ public:
     void exec(const std::string& sql);
     std::int64_t lastInsertId() const;
     int changes() const;
+    // False once SQLite has ended the open transaction by itself (some errors roll it back).
+    bool inTransaction() const;
 
 private:
     sqlite3* m_db = nullptr;

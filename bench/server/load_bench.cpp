@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +104,20 @@ double statusMiB(pid_t pid, const std::string& key)
     return 0;
 }
 
+// User and system CPU seconds the server spent so far.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i)
+        rest >> skip;
+    double user = 0, system = 0;
+    rest >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void report(benchmark::State& state, const char* who, int members, const LoadResult& r, pid_t pid)
 {
     const double rate = r.requests / std::max(0.001, r.seconds);
@@ -110,14 +126,18 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
     state.counters["p50_ms"] = r.p50;
     state.counters["p99_ms"] = r.p99;
     state.counters["max_ms"] = r.max;
+    state.counters["write_p99_ms"] = r.writeP99;
     state.counters["errors"] = static_cast<double>(r.errors);
     state.counters["server_rss_MiB"] = statusMiB(pid, "VmRSS");
     state.counters["server_peak_MiB"] = statusMiB(pid, "VmHWM");
+    state.counters["server_cpu_s"] = cpuSeconds(pid);
     std::cerr << who << ": " << members << " members, " << r.seconds << " s, " << r.requests
-              << " requests (" << rate << "/s), p50 " << r.p50 << " ms, p99 " << r.p99
-              << " ms, max " << r.max << " ms, errors " << r.errors << ", moves " << r.moves
-              << ", new games " << r.games << ", server RSS " << statusMiB(pid, "VmRSS")
-              << " MiB (peak " << statusMiB(pid, "VmHWM") << ")\n";
+              << " requests (" << rate << "/s); polls: p50 " << r.p50 << " ms, p99 " << r.p99
+              << " ms, max " << r.max << " ms (polls); " << r.writes << " writes: p50 "
+              << r.writeP50 << " ms, p99 " << r.writeP99 << " ms, max " << r.writeMax
+              << " ms; errors " << r.errors << ", moves " << r.moves << ", new games " << r.games
+              << ", server RSS " << statusMiB(pid, "VmRSS") << " MiB (peak "
+              << statusMiB(pid, "VmHWM") << "), server CPU " << cpuSeconds(pid) << " s\n";
     if (r.errors > 0)
         std::cerr << "  first error: " << r.firstError << "\n";
 }

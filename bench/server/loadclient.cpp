@@ -87,10 +87,10 @@ namespace {
             while (Steady::now() < m_end) {
                 fireTimers();
                 expireStuck();
+                // Rounded up: waiting 0 ms for a timer due in 0.7 ms would spin.
                 const auto wait = m_timers.empty()
                     ? milliseconds(50)
-                    : std::clamp(
-                        std::chrono::duration_cast<milliseconds>(m_timers.top().at - Steady::now()),
+                    : std::clamp(std::chrono::ceil<milliseconds>(m_timers.top().at - Steady::now()),
                         milliseconds(0), milliseconds(50));
                 const int n = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()),
                     static_cast<int>(wait.count()));
@@ -101,16 +101,21 @@ namespace {
             for (auto& c : m_conns)
                 ::close(c.fd);
             ::close(m_epoll);
-            std::sort(m_latencies.begin(), m_latencies.end());
-            const auto at = [&](double q) {
-                return m_latencies.empty() ? 0.0
-                                           : m_latencies[std::min(m_latencies.size() - 1,
-                                               static_cast<std::size_t>(q * m_latencies.size()))];
+            const auto at = [](std::vector<double>& v, double q) {
+                std::sort(v.begin(), v.end());
+                return v.empty()
+                    ? 0.0
+                    : v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
             };
-            m_result.requests = static_cast<long>(m_latencies.size()) + m_result.errors;
-            m_result.p50 = at(0.5);
-            m_result.p99 = at(0.99);
-            m_result.max = m_latencies.empty() ? 0.0 : m_latencies.back();
+            m_result.requests
+                = static_cast<long>(m_latencies.size() + m_writeLatencies.size()) + m_result.errors;
+            m_result.p50 = at(m_latencies, 0.5);
+            m_result.p99 = at(m_latencies, 0.99);
+            m_result.max = at(m_latencies, 1.0);
+            m_result.writes = static_cast<long>(m_writeLatencies.size());
+            m_result.writeP50 = at(m_writeLatencies, 0.5);
+            m_result.writeP99 = at(m_writeLatencies, 0.99);
+            m_result.writeMax = at(m_writeLatencies, 1.0);
             return m_result;
         }
 
@@ -259,7 +264,8 @@ namespace {
                 if (m_result.firstError.empty())
                     m_result.firstError = body;
             } else {
-                m_latencies.push_back(ms);
+                (c.kind == Kind::Room || c.kind == Kind::Chat ? m_latencies : m_writeLatencies)
+                    .push_back(ms);
             }
             if (m_plan.closedLoop)
                 return Steady::now() < m_end ? send(i, Kind::Room) : void();
@@ -318,6 +324,7 @@ namespace {
         std::vector<Conn> m_conns;
         std::priority_queue<Timer, std::vector<Timer>, std::greater<>> m_timers;
         std::vector<double> m_latencies;
+        std::vector<double> m_writeLatencies;
         LoadResult m_result;
         std::mt19937 m_rng;
         std::string m_move;

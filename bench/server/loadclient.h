@@ -32,7 +32,9 @@ struct LoadResult {
     long moves = 0;
     long games = 0;
     double seconds = 0;
-    double p50 = 0, p99 = 0, max = 0; // ms
+    double p50 = 0, p99 = 0, max = 0; // ms, the polls (room and chat)
+    long writes = 0; // moves, joins, new rooms and chat posts: each waits for its disk flush
+    double writeP50 = 0, writeP99 = 0, writeMax = 0;
     std::string firstError;
 };
 
