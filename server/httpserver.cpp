@@ -132,6 +132,10 @@ namespace {
             const auto encoding = head[http::field::content_encoding];
             if (!encoding.empty() && !beast::iequals(encoding, "identity"))
                 return refuse(415); // never unpacked: a small body could grow without bound
+            // Chunks are the only transfer coding read; "gzip, chunked" would be packed bytes.
+            const auto transfer = head[http::field::transfer_encoding];
+            if (!transfer.empty() && !beast::iequals(transfer, "chunked"))
+                return refuse(415);
             // Refused on the announcement, without waiting for a body that may never end.
             if (const auto length = m_parser->content_length();
                 length && *length > limits().bodyBytes)

@@ -176,6 +176,7 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
                                   : spawn([&](int out) {
                                         xw::ServerOptions options;
                                         options.dbPath = population.db;
+                                        options.threads = envInt("KL_SERVER_THREADS", 8);
                                         xw::Server server(options);
                                         const int p = server.bind();
                                         (void)!write(out, &p, sizeof p);

@@ -80,6 +80,8 @@ const LimitCase kLimitCases[] = {
         "X-Pad: " + std::string(1000, 'c') + "\r\n", 431, "请求头太大（最多 16 KiB）" },
     { "gzipBody", head("Content-Encoding: gzip\r\nContent-Length: 20\r\n"), {}, 415,
         "不接受压缩的请求内容" },
+    { "gzipTransferCoding", head("Transfer-Encoding: gzip, chunked\r\n"), {}, 415,
+        "不接受压缩的请求内容" },
     { "deflateChunked", head("Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n"), {},
         415, "不接受压缩的请求内容" },
 };
