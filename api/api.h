@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +13,13 @@
 #include <optional>
 
 // The single path to the backend. Every call sends one request, never retried, and calls
-// its completion exactly once on the main thread (the only synchronous completions are
+// its completion at most once on the main thread (the only synchronous completions are
 // the invalid-address case and a profile refresh without a token).
+//
+// Every call names a receiver, usually the page that asked. Like the context object of a Qt
+// connection, a receiver destroyed before the answer arrives drops the completion: the
+// request still runs to its end, but nothing of the page is touched. Work that must outlive
+// its page (renewing the cached profile after a purchase) names `Api::detached()`.
 namespace Api {
 
 using Completion = std::function<void(std::optional<QJsonObject>, std::optional<QString>)>;
@@ -30,9 +36,12 @@ QString base();
 inline constexpr std::chrono::milliseconds defaultTimeout { 15000 };
 std::chrono::milliseconds timeout();
 
+// The receiver of completions that run whatever page asked: the application itself.
+QObject* detached();
+
 // The request layer. `path` starts with "/" and may hold an already encoded query.
-void request(const QString& method, const QString& path, std::optional<QJsonObject> body,
-    Completion completion);
+void request(QObject* receiver, const QString& method, const QString& path,
+    std::optional<QJsonObject> body, Completion completion);
 
 // Lenient readers; `object` may be absent.
 QString string(const std::optional<QJsonObject>& object, const QString& key);
@@ -48,43 +57,45 @@ QString deviceId();
 QString deviceIdFromMachineId(const QByteArray& machineId);
 
 // Session.
-void login(const QString& acc, const QString& pwd, FlagCompletion completion);
-void refreshProfile(std::function<void(std::optional<Account>)> completion);
+void login(QObject* receiver, const QString& acc, const QString& pwd, FlagCompletion completion);
+void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>)> completion);
 
 // Endpoints.
-void chat(qint64 limit, ListCompletion completion);
-void sendChat(const QString& text, FlagCompletion completion);
-void rank(const QString& by, ListCompletion completion);
-void shop(ListCompletion completion);
-void buy(const QString& itemId, FlagCompletion completion);
-void board(ListCompletion completion);
-void postBoard(const QString& text, FlagCompletion completion);
-void online(ListCompletion completion);
-void friends(ListCompletion completion);
-void friendRequest(const QString& acc, FlagCompletion completion);
-void messages(const QString& with, ListCompletion completion);
-void sendMessage(const QString& to, const QString& text, FlagCompletion completion);
-void season(Completion completion);
-void seasonMe(Completion completion);
-void seasonSignup(FlagCompletion completion);
-void seasonClaim(FlagCompletion completion);
-void points(Completion completion);
-void pointsSignin(FlagCompletion completion);
-void pointsExchange(qint64 amount, FlagCompletion completion);
-void redeem(const QString& code, Completion completion);
-void roomState(const QString& id, RoomCompletion completion);
-void roomMove(const QString& id, qint64 x, qint64 y, RoomCompletion completion);
-void roomCreate(RoomCompletion completion);
-void roomJoin(const QString& id, RoomCompletion completion);
+void chat(QObject* receiver, qint64 limit, ListCompletion completion);
+void sendChat(QObject* receiver, const QString& text, FlagCompletion completion);
+void rank(QObject* receiver, const QString& by, ListCompletion completion);
+void shop(QObject* receiver, ListCompletion completion);
+void buy(QObject* receiver, const QString& itemId, FlagCompletion completion);
+void board(QObject* receiver, ListCompletion completion);
+void postBoard(QObject* receiver, const QString& text, FlagCompletion completion);
+void online(QObject* receiver, ListCompletion completion);
+void friends(QObject* receiver, ListCompletion completion);
+void friendRequest(QObject* receiver, const QString& acc, FlagCompletion completion);
+void messages(QObject* receiver, const QString& with, ListCompletion completion);
+void sendMessage(QObject* receiver, const QString& to, const QString& text, FlagCompletion completion);
+void season(QObject* receiver, Completion completion);
+void seasonMe(QObject* receiver, Completion completion);
+void seasonSignup(QObject* receiver, FlagCompletion completion);
+void seasonClaim(QObject* receiver, FlagCompletion completion);
+void points(QObject* receiver, Completion completion);
+void pointsSignin(QObject* receiver, FlagCompletion completion);
+void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion);
+void redeem(QObject* receiver, const QString& code, Completion completion);
+void roomState(QObject* receiver, const QString& id, RoomCompletion completion);
+void roomMove(QObject* receiver, const QString& id, qint64 x, qint64 y, RoomCompletion completion);
+void roomCreate(QObject* receiver, RoomCompletion completion);
+void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion);
 // (ok, "连接成功" or the error text, milliseconds until the answer).
-void health(std::function<void(bool, QString, qint64)> completion);
+void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion);
 // Milliseconds until the answer or the failure.
-void ping(std::function<void(qint64)> completion);
+void ping(QObject* receiver, std::function<void(qint64)> completion);
 // (ok, the result's "message" or the error text).
-void integrity(std::function<void(bool, QString)> completion);
+void integrity(QObject* receiver, std::function<void(bool, QString)> completion);
 
 // Test seams, never used by the application.
 void setBaseForTesting(const QString& base);
 void setTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
+// Requests whose answer has not been handled yet.
+int requestsInFlightForTesting();
 
 } // namespace Api

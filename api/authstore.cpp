@@ -1,6 +1,8 @@
 #include "authstore.h"
 #include "credentialstore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -8,9 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString accountKey = u"kl.account"_s;
+// Set at sign-out until the credential store confirms that no token is left in it.
+const QString signedOutKey = u"kl.signedOut"_s;
 
-// The token as last read or written; the credential store is asked once per process
-// (a read can take a round trip over D-Bus), and every write goes through to it.
 struct TokenCache {
     bool loaded = false;
     std::optional<QString> token;
@@ -20,6 +22,28 @@ TokenCache& cache()
 {
     static TokenCache value;
     return value;
+}
+
+void setSignedOut(bool signedOut)
+{
+    QSettings settings;
+    if (signedOut)
+        settings.setValue(signedOutKey, true);
+    else
+        settings.remove(signedOutKey);
+    settings.sync();
+}
+
+bool signedOut() { return QSettings().value(signedOutKey).toBool(); }
+
+// Removes what a sign-out left in the credential store; the mark goes once that is confirmed.
+void finishSignOut()
+{
+    CredentialStore::remove([](bool confirmed) {
+        // A sign-in since then wrote a newer token and cleared the mark itself.
+        if (confirmed && !cache().token)
+            setSignedOut(false);
+    });
 }
 
 } // namespace
@@ -47,8 +71,14 @@ std::optional<QString> token()
 {
     TokenCache& tokens = cache();
     if (!tokens.loaded) {
-        tokens.token = CredentialStore::read();
         tokens.loaded = true;
+        if (signedOut()) {
+            // The last sign-out was never confirmed by the credential store: it still holds.
+            tokens.token = std::nullopt;
+            finishSignOut();
+        } else {
+            tokens.token = CredentialStore::read();
+        }
     }
     return tokens.token;
 }
@@ -59,20 +89,34 @@ bool loggedIn()
     return stored && !stored->isEmpty();
 }
 
-void setToken(const QString& value)
+void setToken(const QString& value, std::function<void(bool)> done)
 {
     cache() = { true, value };
-    CredentialStore::write(value);
+    CredentialStore::write(value, [value, done = std::move(done)](bool stored) {
+        // The mark may go only once a newer token is really kept somewhere.
+        if (stored && cache().token == value)
+            setSignedOut(false);
+        if (done)
+            done(stored);
+    });
 }
 
 void clear()
 {
     cache() = { true, std::nullopt };
-    CredentialStore::remove();
     setAccount(std::nullopt);
+    setSignedOut(true);
+    finishSignOut();
 }
 
-void reloadForTesting() { cache() = {}; }
+void reloadForTesting()
+{
+    // Background work of the "old process" ends first, bounded like every store job.
+    const QDeadlineTimer deadline(4 * CredentialStore::jobTimeout);
+    while (CredentialStore::busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    cache() = {};
+}
 
 void setCredentialStoreEnabledForTesting(bool enabled)
 {

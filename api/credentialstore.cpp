@@ -5,13 +5,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
-#include <functional>
+#include <deque>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -31,41 +32,48 @@ QString serviceName()
 
 enum class Answer { Done, NotFound, Unavailable };
 
-// Runs one job to its end or to the time limit and hands a finished job to `onDone`.
-// A job that outlives the limit is left to delete itself if it ever finishes.
-Answer runBounded(QKeychain::Job* job, const std::function<void(QKeychain::Job*)>& onDone = {})
+Answer answerOf(const QKeychain::Job* job)
 {
-    if (!keychainEnabled || !QCoreApplication::instance()) {
-        delete job;
-        return Answer::Unavailable;
-    }
-    job->setAutoDelete(false);
-    job->setKey(tokenKey);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(CredentialStore::jobTimeout, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) {
-        job->setAutoDelete(true);
-        return Answer::Unavailable;
-    }
-    const std::unique_ptr<QKeychain::Job> owned(job);
     switch (job->error()) {
     case QKeychain::NoError:
-        if (onDone)
-            onDone(job);
         return Answer::Done;
     case QKeychain::EntryNotFound:
         return Answer::NotFound;
     default:
         return Answer::Unavailable;
     }
+}
+
+// Starts `job` and calls `onEnd` exactly once on the main thread: with the finished job, or
+// with nullptr when the time limit passed first (the job then deletes itself if it ever ends).
+void startBounded(QKeychain::Job* job, std::function<void(QKeychain::Job*)> onEnd)
+{
+    if (!keychainEnabled || !QCoreApplication::instance()) {
+        delete job;
+        onEnd(nullptr);
+        return;
+    }
+    job->setAutoDelete(false);
+    job->setKey(tokenKey);
+    auto ended = std::make_shared<bool>(false);
+    auto* limit = new QTimer(job);
+    limit->setSingleShot(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, ended, onEnd] {
+        if (*ended)
+            return;
+        *ended = true;
+        onEnd(job);
+        job->deleteLater();
+    });
+    QObject::connect(limit, &QTimer::timeout, QCoreApplication::instance(), [job, ended, onEnd] {
+        if (*ended)
+            return;
+        *ended = true;
+        job->setAutoDelete(true);
+        onEnd(nullptr);
+    });
+    limit->start(CredentialStore::jobTimeout);
+    job->start();
 }
 
 std::optional<QString> readFallback()
@@ -76,20 +84,54 @@ std::optional<QString> readFallback()
     return QString::fromUtf8(file.readAll());
 }
 
-void writeFallback(const QString& token)
+bool writeFallback(const QString& token)
 {
     const QString path = CredentialStore::fallbackPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     // Owner-only before a single byte of the token is written.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(token.toUtf8());
-    file.commit();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    if (file.write(token.toUtf8()) < 0)
+        return false;
+    return file.commit();
 }
 
 void removeFallback() { QFile::remove(CredentialStore::fallbackPath()); }
+
+// The background work, one job at a time in the order asked.
+struct Queue {
+    std::deque<std::function<void(std::function<void()> next)>> steps;
+    bool running = false;
+};
+
+Queue& queue()
+{
+    static Queue value;
+    return value;
+}
+
+void runNext()
+{
+    Queue& q = queue();
+    if (q.running || q.steps.empty())
+        return;
+    q.running = true;
+    auto step = std::move(q.steps.front());
+    q.steps.pop_front();
+    step([] {
+        queue().running = false;
+        runNext();
+    });
+}
+
+void enqueue(std::function<void(std::function<void()> next)> step)
+{
+    queue().steps.push_back(std::move(step));
+    runNext();
+}
 
 } // namespace
 
@@ -100,6 +142,8 @@ QString CredentialStore::fallbackPath()
 
 void CredentialStore::setKeychainEnabled(bool enabled) { keychainEnabled = enabled; }
 
+bool CredentialStore::busy() { return queue().running || !queue().steps.empty(); }
+
 std::optional<QString> CredentialStore::read()
 {
     // The file exists only while the credential store was unavailable at the last write,
@@ -107,25 +151,52 @@ std::optional<QString> CredentialStore::read()
     if (auto token = readFallback())
         return token;
     std::optional<QString> token;
-    runBounded(new QKeychain::ReadPasswordJob(serviceName()), [&token](QKeychain::Job* job) {
-        token = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+    bool ended = false;
+    QEventLoop loop;
+    startBounded(new QKeychain::ReadPasswordJob(serviceName()), [&](QKeychain::Job* job) {
+        if (job && answerOf(job) == Answer::Done)
+            token = static_cast<QKeychain::ReadPasswordJob*>(job)->textData();
+        ended = true;
+        loop.quit();
     });
+    if (!ended)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return token;
 }
 
-void CredentialStore::write(const QString& token)
+void CredentialStore::write(const QString& token, std::function<void(bool)> done)
 {
-    auto* job = new QKeychain::WritePasswordJob(serviceName());
-    job->setTextData(token);
-    if (runBounded(job) == Answer::Done) {
-        removeFallback();
-        return;
-    }
-    writeFallback(token);
+    enqueue([token, done = std::move(done)](std::function<void()> next) {
+        auto* job = new QKeychain::WritePasswordJob(serviceName());
+        job->setTextData(token);
+        startBounded(job, [token, done, next](QKeychain::Job* finished) {
+            bool stored = false;
+            if (finished && answerOf(finished) == Answer::Done) {
+                removeFallback(); // an older token must not shadow this one
+                stored = true;
+            } else {
+                stored = writeFallback(token);
+            }
+            if (done)
+                done(stored);
+            next();
+        });
+    });
 }
 
-void CredentialStore::remove()
+void CredentialStore::remove(std::function<void(bool)> done)
 {
-    runBounded(new QKeychain::DeletePasswordJob(serviceName()));
     removeFallback();
+    enqueue([done = std::move(done)](std::function<void()> next) {
+        removeFallback(); // again: a write queued before this one may have fallen back to it
+        const bool keychainInUse = keychainEnabled;
+        startBounded(new QKeychain::DeletePasswordJob(serviceName()),
+            [done, next, keychainInUse](QKeychain::Job* finished) {
+                const bool confirmed = !keychainInUse
+                    || (finished && answerOf(finished) != Answer::Unavailable);
+                if (done)
+                    done(confirmed);
+                next();
+            });
+    });
 }

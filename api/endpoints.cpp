@@ -59,152 +59,148 @@ namespace {
 
 } // namespace
 
-void chat(qint64 limit, ListCompletion completion)
+void chat(QObject* receiver, qint64 limit, ListCompletion completion)
 {
-    request(get, "/api/chat?limit="_L1 + QString::number(limit), std::nullopt,
+    request(receiver, get, "/api/chat?limit="_L1 + QString::number(limit), std::nullopt,
         toList("messages"_L1, "list"_L1, std::move(completion)));
 }
 
-void sendChat(const QString& text, FlagCompletion completion)
+void sendChat(QObject* receiver, const QString& text, FlagCompletion completion)
 {
-    request(post, u"/api/chat"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/chat"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
 }
 
-void rank(const QString& by, ListCompletion completion)
+void rank(QObject* receiver, const QString& by, ListCompletion completion)
 {
     // `by` is one of the leaderboard's own keys and goes out as it is.
-    request(get, "/api/rank?by="_L1 + by, std::nullopt,
+    request(receiver, get, "/api/rank?by="_L1 + by, std::nullopt,
         toList("list"_L1, "rank"_L1, std::move(completion)));
 }
 
-void shop(ListCompletion completion)
+void shop(QObject* receiver, ListCompletion completion)
 {
-    request(
-        get, u"/api/shop"_s, std::nullopt, toList("items"_L1, std::nullopt, std::move(completion)));
+    request(receiver, get, u"/api/shop"_s, std::nullopt, toList("items"_L1, std::nullopt, std::move(completion)));
 }
 
-void buy(const QString& itemId, FlagCompletion completion)
+void buy(QObject* receiver, const QString& itemId, FlagCompletion completion)
 {
-    request(
-        post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }), toFlag(std::move(completion)));
 }
 
-void board(ListCompletion completion)
+void board(QObject* receiver, ListCompletion completion)
 {
-    request(get, u"/api/board"_s, std::nullopt,
+    request(receiver, get, u"/api/board"_s, std::nullopt,
         toList("list"_L1, "messages"_L1, std::move(completion)));
 }
 
-void postBoard(const QString& text, FlagCompletion completion)
+void postBoard(QObject* receiver, const QString& text, FlagCompletion completion)
 {
-    request(post, u"/api/board"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/board"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
 }
 
-void online(ListCompletion completion)
+void online(QObject* receiver, ListCompletion completion)
 {
-    request(
-        get, u"/api/online"_s, std::nullopt, toList("list"_L1, "online"_L1, std::move(completion)));
+    request(receiver, get, u"/api/online"_s, std::nullopt, toList("list"_L1, "online"_L1, std::move(completion)));
 }
 
-void friends(ListCompletion completion)
+void friends(QObject* receiver, ListCompletion completion)
 {
-    request(get, u"/api/friends"_s, std::nullopt,
+    request(receiver, get, u"/api/friends"_s, std::nullopt,
         toList("list"_L1, "friends"_L1, std::move(completion)));
 }
 
-void friendRequest(const QString& acc, FlagCompletion completion)
+void friendRequest(QObject* receiver, const QString& acc, FlagCompletion completion)
 {
-    request(post, u"/api/friends/request"_s, withMe({ { "target"_L1, acc } }),
+    request(receiver, post, u"/api/friends/request"_s, withMe({ { "target"_L1, acc } }),
         toFlag(std::move(completion)));
 }
 
-void messages(const QString& with, ListCompletion completion)
+void messages(QObject* receiver, const QString& with, ListCompletion completion)
 {
-    request(get,
+    request(receiver, get,
         "/api/messages?with="_L1 + percentEncode(with) + "&acc="_L1
             + percentEncode(currentAccountName()),
         std::nullopt, toList("messages"_L1, std::nullopt, std::move(completion)));
 }
 
-void sendMessage(const QString& to, const QString& text, FlagCompletion completion)
+void sendMessage(QObject* receiver, const QString& to, const QString& text, FlagCompletion completion)
 {
-    request(post, u"/api/messages"_s,
+    request(receiver, post, u"/api/messages"_s,
         withMe({ { "to"_L1, to }, { "with"_L1, to }, { "text"_L1, text } }),
         toFlag(std::move(completion)));
 }
 
-void season(Completion completion)
+void season(QObject* receiver, Completion completion)
 {
-    request(get, u"/api/season"_s, std::nullopt, std::move(completion));
+    request(receiver, get, u"/api/season"_s, std::nullopt, std::move(completion));
 }
 
-void seasonMe(Completion completion)
+void seasonMe(QObject* receiver, Completion completion)
 {
-    request(get, "/api/season/me?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
+    request(receiver, get, "/api/season/me?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
         std::move(completion));
 }
 
-void seasonSignup(FlagCompletion completion)
+void seasonSignup(QObject* receiver, FlagCompletion completion)
 {
-    request(post, u"/api/season/signup"_s, withMe({}), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/season/signup"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void seasonClaim(FlagCompletion completion)
+void seasonClaim(QObject* receiver, FlagCompletion completion)
 {
-    request(post, u"/api/season/claim"_s, withMe({}), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/season/claim"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void points(Completion completion)
+void points(QObject* receiver, Completion completion)
 {
-    request(get, "/api/points?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
+    request(receiver, get, "/api/points?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
         std::move(completion));
 }
 
-void pointsSignin(FlagCompletion completion)
+void pointsSignin(QObject* receiver, FlagCompletion completion)
 {
-    request(post, u"/api/points/signin"_s, withMe({}), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/points/signin"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void pointsExchange(qint64 amount, FlagCompletion completion)
+void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion)
 {
-    request(post, u"/api/points/exchange"_s, withMe({ { "amount"_L1, QJsonValue(amount) } }),
+    request(receiver, post, u"/api/points/exchange"_s, withMe({ { "amount"_L1, QJsonValue(amount) } }),
         toFlag(std::move(completion)));
 }
 
-void redeem(const QString& code, Completion completion)
+void redeem(QObject* receiver, const QString& code, Completion completion)
 {
-    request(post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
+    request(receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
 }
 
-void roomState(const QString& id, RoomCompletion completion)
+void roomState(QObject* receiver, const QString& id, RoomCompletion completion)
 {
-    request(get, "/api/rooms/state?id="_L1 + percentEncode(id), std::nullopt,
+    request(receiver, get, "/api/rooms/state?id="_L1 + percentEncode(id), std::nullopt,
         toRoom(std::move(completion)));
 }
 
-void roomMove(const QString& id, qint64 x, qint64 y, RoomCompletion completion)
+void roomMove(QObject* receiver, const QString& id, qint64 x, qint64 y, RoomCompletion completion)
 {
     const QJsonObject body { { "id"_L1, id }, { "x"_L1, QJsonValue(x) },
         { "y"_L1, QJsonValue(y) } };
-    request(post, u"/api/rooms/move"_s, body, toRoom(std::move(completion)));
+    request(receiver, post, u"/api/rooms/move"_s, body, toRoom(std::move(completion)));
 }
 
-void roomCreate(RoomCompletion completion)
+void roomCreate(QObject* receiver, RoomCompletion completion)
 {
-    request(post, u"/api/rooms"_s, std::nullopt, toRoom(std::move(completion)));
+    request(receiver, post, u"/api/rooms"_s, std::nullopt, toRoom(std::move(completion)));
 }
 
-void roomJoin(const QString& id, RoomCompletion completion)
+void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion)
 {
-    request(
-        post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } }, toRoom(std::move(completion)));
+    request(receiver, post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } }, toRoom(std::move(completion)));
 }
 
-void health(std::function<void(bool, QString, qint64)> completion)
+void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion)
 {
     QElapsedTimer clock;
     clock.start();
-    request(get, u"/api/health"_s, std::nullopt,
+    request(receiver, get, u"/api/health"_s, std::nullopt,
         [clock, completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString> error) {
             const qint64 elapsed = clock.elapsed();
@@ -213,11 +209,11 @@ void health(std::function<void(bool, QString, qint64)> completion)
         });
 }
 
-void ping(std::function<void(qint64)> completion)
+void ping(QObject* receiver, std::function<void(qint64)> completion)
 {
     QElapsedTimer clock;
     clock.start();
-    request(get, u"/api/health"_s, std::nullopt,
+    request(receiver, get, u"/api/health"_s, std::nullopt,
         [clock, completion = std::move(completion)](
             std::optional<QJsonObject>, std::optional<QString>) {
             if (completion)
@@ -225,9 +221,9 @@ void ping(std::function<void(qint64)> completion)
         });
 }
 
-void integrity(std::function<void(bool, QString)> completion)
+void integrity(QObject* receiver, std::function<void(bool, QString)> completion)
 {
-    request(get, u"/api/integrity"_s, std::nullopt,
+    request(receiver, get, u"/api/integrity"_s, std::nullopt,
         [completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString> error) {
             if (!completion)

@@ -52,6 +52,9 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
         && a.userInfo().isEmpty();
 }
 
+// Replies sent and not yet handled; tests wait for zero instead of sleeping.
+int inFlight = 0;
+
 QNetworkAccessManager* manager()
 {
     static QPointer<QNetworkAccessManager> instance;
@@ -91,8 +94,8 @@ Api::Outcome outcomeOf(QNetworkReply* reply)
     return Api::decodeEnvelope(reply->readAll());
 }
 
-void send(QNetworkRequest networkRequest, const QByteArray& verb, std::optional<QByteArray> payload,
-    Api::Completion completion)
+void send(QObject* receiver, QNetworkRequest networkRequest, const QByteArray& verb,
+    std::optional<QByteArray> payload, Api::Completion completion)
 {
     QNetworkAccessManager* network = manager();
     QNetworkReply* reply = nullptr;
@@ -102,12 +105,18 @@ void send(QNetworkRequest networkRequest, const QByteArray& verb, std::optional<
         reply = network->post(networkRequest, payload.value_or(QByteArray()));
     else
         reply = network->sendCustomRequest(networkRequest, verb, payload.value_or(QByteArray()));
+    ++inFlight;
 
-    // Queued: the completion always runs from the event loop, never inside request().
+    // Queued: the completion always runs from the event loop, never inside request(). The
+    // receiver is checked when the completion would run, so a page closed in between (even
+    // after the reply finished) is never called.
     QObject::connect(
         reply, &QNetworkReply::finished, reply,
-        [reply, completion = std::move(completion)] {
+        [reply, receiver = QPointer<QObject>(receiver), completion = std::move(completion)] {
             reply->deleteLater();
+            --inFlight;
+            if (!receiver)
+                return;
             const Api::Outcome outcome = outcomeOf(reply);
             completion(outcome.result, outcome.error);
         },
@@ -134,6 +143,8 @@ std::optional<QUrl> baseUrl()
 
 std::chrono::milliseconds timeout() { return overrides().timeout.value_or(defaultTimeout); }
 
+int requestsInFlightForTesting() { return inFlight; }
+
 void setBaseForTesting(const QString& value) { overrides().base = value; }
 
 void setTimeoutForTesting(std::optional<std::chrono::milliseconds> value)
@@ -152,11 +163,15 @@ QNetworkRequest makeNetworkRequest(const QUrl& url, const std::optional<QString>
     return networkRequest;
 }
 
-void request(const QString& method, const QString& path, std::optional<QJsonObject> body,
-    Completion completion)
+QObject* detached() { return QCoreApplication::instance(); }
+
+void request(QObject* receiver, const QString& method, const QString& path,
+    std::optional<QJsonObject> body, Completion completion)
 {
     if (!completion) // a caller that wants no answer still sends its request
         completion = [](std::optional<QJsonObject>, std::optional<QString>) {};
+    if (!receiver) // nobody to answer: the request still goes out
+        receiver = detached();
 
     // Plain concatenation; nothing is encoded here (callers encode their query values).
     const QUrl url(base() + path, QUrl::StrictMode);
@@ -170,7 +185,8 @@ void request(const QString& method, const QString& path, std::optional<QJsonObje
     std::optional<QByteArray> payload;
     if (body)
         payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    send(std::move(networkRequest), method.toLatin1(), std::move(payload), std::move(completion));
+    send(receiver, std::move(networkRequest), method.toLatin1(), std::move(payload),
+        std::move(completion));
 }
 
 } // namespace Api

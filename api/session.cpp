@@ -2,6 +2,7 @@
 #include "api.h"
 #include "authstore.h"
 
+#include <QPointer>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -27,7 +28,7 @@ QString deviceIdFromMachineId(const QByteArray& machineId)
 
 QString deviceId() { return deviceIdFromMachineId(QSysInfo::machineUniqueId()); }
 
-void login(const QString& acc, const QString& pwd, FlagCompletion completion)
+void login(QObject* receiver, const QString& acc, const QString& pwd, FlagCompletion completion)
 {
     if (!completion)
         completion = [](bool, std::optional<QString>) {};
@@ -38,47 +39,73 @@ void login(const QString& acc, const QString& pwd, FlagCompletion completion)
         { "password"_L1, pwd },
         { "deviceFingerprint"_L1, deviceId() },
     };
-    request(u"POST"_s, u"/api/login"_s, body,
-        [completion = std::move(completion)](
+    // The sign-in is stored whether or not the screen that asked is still there; only the
+    // answer to that screen depends on it.
+    if (!receiver)
+        receiver = detached();
+    request(detached(), u"POST"_s, u"/api/login"_s, body,
+        [receiver = QPointer<QObject>(receiver), completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString> error) {
             if (error) {
-                completion(false, error);
+                if (receiver)
+                    completion(false, error);
                 return;
             }
             const QJsonValue token = result ? result->value("token"_L1) : QJsonValue();
             const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
             if (!token.isString() || token.toString().isEmpty() || !account.isObject()) {
-                completion(false, u"登录失败：服务器没有返回 token"_s);
+                if (receiver)
+                    completion(false, u"登录失败：服务器没有返回 token"_s);
                 return;
             }
-            AuthStore::setToken(token.toString());
+            AuthStore::setToken(token.toString(), [receiver, completion](bool stored) {
+                // A sign-in that would be gone at the next start is not reported as done.
+                if (!stored)
+                    AuthStore::clear();
+                if (!receiver)
+                    return;
+                if (stored)
+                    completion(true, std::nullopt);
+                else
+                    completion(false, u"登录状态无法保存：系统钥匙串和本地文件都不可用"_s);
+            });
             // An unreadable record leaves the previous cache as it was; the sign-in holds.
             if (const auto record = Account::fromJson(account.toObject()))
                 AuthStore::setAccount(record);
-            completion(true, std::nullopt);
         });
 }
 
-void refreshProfile(std::function<void(std::optional<Account>)> completion)
+void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>)> completion)
 {
     if (!completion) // called after purchases only to renew the cache
         completion = [](std::optional<Account>) {};
     // An empty stored token still counts as stored: the request then goes out without
     // an Authorization header.
-    if (!AuthStore::token()) {
+    const std::optional<QString> sentWith = AuthStore::token();
+    if (!sentWith) {
         completion(std::nullopt);
         return;
     }
-    request(u"GET"_s, u"/api/me"_s, std::nullopt,
-        [completion = std::move(completion)](
+    // The cache is renewed even when the page that asked has gone meanwhile.
+    if (!receiver)
+        receiver = detached();
+    request(detached(), u"GET"_s, u"/api/me"_s, std::nullopt,
+        [receiver = QPointer<QObject>(receiver), sentWith, completion = std::move(completion)](
             std::optional<QJsonObject> result, std::optional<QString>) {
+            // An answer for a member who has signed out (or been replaced) since is stale.
+            if (AuthStore::token() != sentWith) {
+                if (receiver)
+                    completion(std::nullopt);
+                return;
+            }
             const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
             std::optional<Account> record;
             if (account.isObject())
                 record = Account::fromJson(account.toObject());
             if (record)
                 AuthStore::setAccount(record);
-            completion(record);
+            if (receiver)
+                completion(record);
         });
 }
 

@@ -3,6 +3,7 @@
 //   authstore_probe check <token> [<name>] exit 0 when the stored token (and the cached
 //                                          account's name) match; never prints them
 //   authstore_probe absent                 exit 0 when no token is stored
+//   authstore_probe signout                sign out, waiting for the stores to answer
 #include "apitestsupport.h"
 #include <api/authstore.h>
 
@@ -15,7 +16,14 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString command = args.value(1);
     if (command == QLatin1String("write") && args.size() == 3) {
-        AuthStore::setToken(args[2]);
+        bool stored = false;
+        AuthStore::setToken(args[2], [&stored](bool kept) { stored = kept; });
+        AuthStore::reloadForTesting(); // waits for the background write, bounded
+        return stored ? 0 : 1;
+    }
+    if (command == QLatin1String("signout")) {
+        AuthStore::clear();
+        AuthStore::reloadForTesting();
         return 0;
     }
     if (command == QLatin1String("check") && args.size() >= 3) {

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void withoutAnyBusTheTokenStillPersistsSilently_data();
     void withoutAnyBusTheTokenStillPersistsSilently();
     void secondProcessSeesTheKeychainToken();
+    void signOutHoldsWhenTheStoreCannotConfirmIt();
+    void writesAndRemovalsKeepTheirOrder();
 };
 
 void AuthStoreTest::initTestCase()
@@ -234,7 +236,7 @@ void AuthStoreTest::keychainWriteRetiresTheFallbackFile()
 
     AuthStore::setCredentialStoreEnabledForTesting(true);
     AuthStore::setToken(u"new"_s);
-    QVERIFY(!QFile::exists(CredentialStore::fallbackPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(CredentialStore::fallbackPath()), 10000);
     AuthStore::reloadForTesting();
     QCOMPARE(AuthStore::token(), std::optional(u"new"_s));
 }
@@ -272,11 +274,62 @@ void AuthStoreTest::withoutAnyBusTheTokenStillPersistsSilently()
 
 void AuthStoreTest::secondProcessSeesTheKeychainToken()
 {
-    AuthStore::setToken(u"kc-token"_s);
+    bool stored = false;
+    AuthStore::setToken(u"kc-token"_s, [&stored](bool kept) { stored = kept; });
     AuthStore::setAccount(Account { u"mimi"_s });
+    QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
     QCOMPARE(runProbe({ u"check"_s, u"kc-token"_s, u"mimi"_s }).exitCode, 0);
     AuthStore::clear();
     QCOMPARE(runProbe({ u"absent"_s }).exitCode, 0);
+}
+
+// Signed in with the token in the keyring; the sign-out then happens while the keyring does
+// not answer (here: a process without a bus). The keyring still holds the old token, and
+// the next start must show the login screen all the same.
+void AuthStoreTest::signOutHoldsWhenTheStoreCannotConfirmIt()
+{
+    bool stored = false;
+    AuthStore::setToken(u"old-session"_s, [&stored](bool kept) { stored = kept; });
+    AuthStore::setAccount(Account { u"mimi"_s });
+    QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
+    QVERIFY(!QFile::exists(CredentialStore::fallbackPath()));
+
+    const ProbeRun signout = runProbe({ u"signout"_s }, u"unix:path=/nonexistent/xingwan-bus"_s);
+    QCOMPARE(signout.exitCode, 0);
+
+    // Next start, with the keyring back.
+    AuthStore::reloadForTesting();
+    QVERIFY(!AuthStore::loggedIn());
+    QVERIFY(!AuthStore::account());
+    QCOMPARE(runProbe({ u"absent"_s }).exitCode, 0);
+
+    // That start finished the sign-out in the keyring; a start after it finds nothing either.
+    AuthStore::reloadForTesting();
+    AuthStore::reloadForTesting();
+    QVERIFY(!AuthStore::token());
+
+    // And a new sign-in is remembered again.
+    stored = false;
+    AuthStore::setToken(u"new-session"_s, [&stored](bool kept) { stored = kept; });
+    QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
+    AuthStore::reloadForTesting();
+    QCOMPARE(AuthStore::token(), std::optional(u"new-session"_s));
+}
+
+// Sign in, out and in again in quick succession: the store's jobs run one after another, so
+// the removal can never land after the newer token and delete it.
+void AuthStoreTest::writesAndRemovalsKeepTheirOrder()
+{
+    AuthStore::setToken(u"first"_s);
+    AuthStore::clear();
+    AuthStore::setToken(u"second"_s);
+    AuthStore::clear();
+    AuthStore::setToken(u"third"_s);
+    AuthStore::reloadForTesting();
+    QCOMPARE(AuthStore::token(), std::optional(u"third"_s));
+    AuthStore::clear();
+    AuthStore::reloadForTesting();
+    QVERIFY(!AuthStore::token());
 }
 
 QTEST_GUILESS_MAIN(AuthStoreTest)

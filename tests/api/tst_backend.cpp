@@ -72,7 +72,7 @@ void BackendTest::cleanupTestCase()
 std::optional<std::pair<bool, std::optional<QString>>> BackendTest::login(const QString& pwd)
 {
     std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::login(m_member, pwd, [&seen](bool ok, std::optional<QString> error) { seen = { ok, error }; });
+    Api::login(this, m_member, pwd, [&seen](bool ok, std::optional<QString> error) { seen = { ok, error }; });
     if (!QTest::qWaitFor([&seen] { return seen.has_value(); }, 20000))
         return std::nullopt;
     return seen;
@@ -103,17 +103,17 @@ void BackendTest::loginRoundTrip()
 
     // The stored token opens the member's own calls.
     std::optional<std::optional<Account>> profile;
-    Api::refreshProfile([&profile](std::optional<Account> account) { profile = account; });
+    Api::refreshProfile(this, [&profile](std::optional<Account> account) { profile = account; });
     QTRY_VERIFY_WITH_TIMEOUT(profile.has_value(), 20000);
     QVERIFY(profile->has_value());
     QCOMPARE((*profile)->name(), m_member);
 
     std::optional<bool> sent;
-    Api::sendChat(u"你好，星湾 🐱"_s, [&sent](bool ok, std::optional<QString>) { sent = ok; });
+    Api::sendChat(this, u"你好，星湾 🐱"_s, [&sent](bool ok, std::optional<QString>) { sent = ok; });
     QTRY_VERIFY_WITH_TIMEOUT(sent.has_value(), 20000);
     QVERIFY(*sent);
     std::optional<QStringList> texts;
-    Api::chat(80, [&texts](std::optional<QList<QJsonObject>> items, std::optional<QString>) {
+    Api::chat(this, 80, [&texts](std::optional<QList<QJsonObject>> items, std::optional<QString>) {
         QStringList all;
         for (const QJsonObject& item : items.value_or(QList<QJsonObject> {}))
             all.append(Api::string(item, u"text"_s));

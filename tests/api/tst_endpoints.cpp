@@ -17,7 +17,7 @@ using Done = std::function<void()>;
 
 struct WireCase {
     const char* name;
-    std::function<void(Done)> call;
+    std::function<void(QObject* receiver, Done)> call;
     QByteArray method;
     QByteArray target;
     QByteArray body; // JSON; empty: no body at all
@@ -37,34 +37,34 @@ QStringList describe(const std::optional<QList<QJsonObject>>& items, const std::
 const QList<WireCase>& wireCases()
 {
     static const QList<WireCase> cases {
-        { "chat", [](Done d) { Api::chat(80, [d](auto, auto) { d(); }); }, "GET", "/api/chat?limit=80", {} },
-        { "sendChat", [](Done d) { Api::sendChat(u"你好 🐱"_s, [d](bool, auto) { d(); }); }, "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
-        { "rank, not encoded", [](Done d) { Api::rank(u"coin&x=1"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rank?by=coin&x=1", {} },
-        { "shop", [](Done d) { Api::shop([d](auto, auto) { d(); }); }, "GET", "/api/shop", {} },
-        { "buy", [](Done d) { Api::buy(u"hat-1"_s, [d](bool, auto) { d(); }); }, "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
-        { "board", [](Done d) { Api::board([d](auto, auto) { d(); }); }, "GET", "/api/board", {} },
-        { "postBoard", [](Done d) { Api::postBoard(u"喵"_s, [d](bool, auto) { d(); }); }, "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
-        { "online", [](Done d) { Api::online([d](auto, auto) { d(); }); }, "GET", "/api/online", {} },
-        { "friends", [](Done d) { Api::friends([d](auto, auto) { d(); }); }, "GET", "/api/friends", {} },
-        { "friendRequest", [](Done d) { Api::friendRequest(u"bob"_s, [d](bool, auto) { d(); }); }, "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
-        { "messages, chinese partner", [](Done d) { Api::messages(u"小明"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
-        { "messages, hostile partner", [](Done d) { Api::messages(u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
-        { "sendMessage", [](Done d) { Api::sendMessage(u"bob"_s, u"hi"_s, [d](bool, auto) { d(); }); }, "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
-        { "season", [](Done d) { Api::season([d](auto, auto) { d(); }); }, "GET", "/api/season", {} },
-        { "seasonMe", [](Done d) { Api::seasonMe([d](auto, auto) { d(); }); }, "GET", "/api/season/me?acc=mimi", {} },
-        { "seasonSignup", [](Done d) { Api::seasonSignup([d](bool, auto) { d(); }); }, "POST", "/api/season/signup", R"({"acc":"mimi"})" },
-        { "seasonClaim", [](Done d) { Api::seasonClaim([d](bool, auto) { d(); }); }, "POST", "/api/season/claim", R"({"acc":"mimi"})" },
-        { "points", [](Done d) { Api::points([d](auto, auto) { d(); }); }, "GET", "/api/points?acc=mimi", {} },
-        { "pointsSignin", [](Done d) { Api::pointsSignin([d](bool, auto) { d(); }); }, "POST", "/api/points/signin", R"({"acc":"mimi"})" },
-        { "pointsExchange, a number", [](Done d) { Api::pointsExchange(9007199254740993, [d](bool, auto) { d(); }); }, "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
-        { "redeem", [](Done d) { Api::redeem(u"CAT-2024"_s, [d](auto, auto) { d(); }); }, "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
-        { "roomState", [](Done d) { Api::roomState(u"r 1/2"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rooms/state?id=r%201%2F2", {} },
-        { "roomMove", [](Done d) { Api::roomMove(u"r1"_s, 7, 14, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
-        { "roomCreate, no body", [](Done d) { Api::roomCreate([d](auto, auto) { d(); }); }, "POST", "/api/rooms", {} },
-        { "roomJoin", [](Done d) { Api::roomJoin(u"r1"_s, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/join", R"({"id":"r1"})" },
-        { "health", [](Done d) { Api::health([d](bool, QString, qint64) { d(); }); }, "GET", "/api/health", {} },
-        { "ping", [](Done d) { Api::ping([d](qint64) { d(); }); }, "GET", "/api/health", {} },
-        { "integrity", [](Done d) { Api::integrity([d](bool, QString) { d(); }); }, "GET", "/api/integrity", {} },
+        { "chat", [](QObject* r, Done d) { Api::chat(r, 80, [d](auto, auto) { d(); }); }, "GET", "/api/chat?limit=80", {} },
+        { "sendChat", [](QObject* r, Done d) { Api::sendChat(r, u"你好 🐱"_s, [d](bool, auto) { d(); }); }, "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
+        { "rank, not encoded", [](QObject* r, Done d) { Api::rank(r, u"coin&x=1"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rank?by=coin&x=1", {} },
+        { "shop", [](QObject* r, Done d) { Api::shop(r, [d](auto, auto) { d(); }); }, "GET", "/api/shop", {} },
+        { "buy", [](QObject* r, Done d) { Api::buy(r, u"hat-1"_s, [d](bool, auto) { d(); }); }, "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
+        { "board", [](QObject* r, Done d) { Api::board(r, [d](auto, auto) { d(); }); }, "GET", "/api/board", {} },
+        { "postBoard", [](QObject* r, Done d) { Api::postBoard(r, u"喵"_s, [d](bool, auto) { d(); }); }, "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
+        { "online", [](QObject* r, Done d) { Api::online(r, [d](auto, auto) { d(); }); }, "GET", "/api/online", {} },
+        { "friends", [](QObject* r, Done d) { Api::friends(r, [d](auto, auto) { d(); }); }, "GET", "/api/friends", {} },
+        { "friendRequest", [](QObject* r, Done d) { Api::friendRequest(r, u"bob"_s, [d](bool, auto) { d(); }); }, "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
+        { "messages, chinese partner", [](QObject* r, Done d) { Api::messages(r, u"小明"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
+        { "messages, hostile partner", [](QObject* r, Done d) { Api::messages(r, u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
+        { "sendMessage", [](QObject* r, Done d) { Api::sendMessage(r, u"bob"_s, u"hi"_s, [d](bool, auto) { d(); }); }, "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
+        { "season", [](QObject* r, Done d) { Api::season(r, [d](auto, auto) { d(); }); }, "GET", "/api/season", {} },
+        { "seasonMe", [](QObject* r, Done d) { Api::seasonMe(r, [d](auto, auto) { d(); }); }, "GET", "/api/season/me?acc=mimi", {} },
+        { "seasonSignup", [](QObject* r, Done d) { Api::seasonSignup(r, [d](bool, auto) { d(); }); }, "POST", "/api/season/signup", R"({"acc":"mimi"})" },
+        { "seasonClaim", [](QObject* r, Done d) { Api::seasonClaim(r, [d](bool, auto) { d(); }); }, "POST", "/api/season/claim", R"({"acc":"mimi"})" },
+        { "points", [](QObject* r, Done d) { Api::points(r, [d](auto, auto) { d(); }); }, "GET", "/api/points?acc=mimi", {} },
+        { "pointsSignin", [](QObject* r, Done d) { Api::pointsSignin(r, [d](bool, auto) { d(); }); }, "POST", "/api/points/signin", R"({"acc":"mimi"})" },
+        { "pointsExchange, a number", [](QObject* r, Done d) { Api::pointsExchange(r, 9007199254740993, [d](bool, auto) { d(); }); }, "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
+        { "redeem", [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto, auto) { d(); }); }, "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
+        { "roomState", [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rooms/state?id=r%201%2F2", {} },
+        { "roomMove", [](QObject* r, Done d) { Api::roomMove(r, u"r1"_s, 7, 14, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
+        { "roomCreate, no body", [](QObject* r, Done d) { Api::roomCreate(r, [d](auto, auto) { d(); }); }, "POST", "/api/rooms", {} },
+        { "roomJoin", [](QObject* r, Done d) { Api::roomJoin(r, u"r1"_s, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/join", R"({"id":"r1"})" },
+        { "health", [](QObject* r, Done d) { Api::health(r, [d](bool, QString, qint64) { d(); }); }, "GET", "/api/health", {} },
+        { "ping", [](QObject* r, Done d) { Api::ping(r, [d](qint64) { d(); }); }, "GET", "/api/health", {} },
+        { "integrity", [](QObject* r, Done d) { Api::integrity(r, [d](bool, QString) { d(); }); }, "GET", "/api/integrity", {} },
     };
     return cases;
 }
@@ -79,6 +79,8 @@ private Q_SLOTS:
 
     void wireForm_data();
     void wireForm();
+    void completionDiesWithItsReceiver_data();
+    void completionDiesWithItsReceiver();
     void memberNameIsReadAtEachCall_data();
     void memberNameIsReadAtEachCall();
     void listShapes_data();
@@ -125,7 +127,7 @@ void EndpointsTest::wireForm()
     QFETCH(int, index);
     const WireCase& expected = wireCases()[index];
     int done = 0;
-    expected.call([&done] { ++done; });
+    expected.call(this, [&done] { ++done; });
     QTRY_COMPARE_WITH_TIMEOUT(done, 1, 10000);
     QCOMPARE(m_server->requests().size(), 1);
     const RecordedRequest& sent = m_server->requests().first();
@@ -140,6 +142,24 @@ void EndpointsTest::wireForm()
         for (const QString& key : body.keys())
             QCOMPARE(body.value(key).type(), QJsonDocument::fromJson(expected.body).object().value(key).type());
     }
+}
+
+void EndpointsTest::completionDiesWithItsReceiver_data() { wireForm_data(); }
+
+// The page that asked is closed while its request is in flight: the answer still arrives and
+// is read, but the completion (which would touch the page) never runs.
+void EndpointsTest::completionDiesWithItsReceiver()
+{
+    QFETCH(int, index);
+    m_server->setReply({ .delayMs = 50 });
+    auto* page = new QObject;
+    int done = 0;
+    wireCases()[index].call(page, [&done] { ++done; });
+    delete page;
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(done, 0);
 }
 
 void EndpointsTest::memberNameIsReadAtEachCall_data()
@@ -159,8 +179,8 @@ void EndpointsTest::memberNameIsReadAtEachCall()
     QFETCH(QString, acc);
     AuthStore::setAccount(cached.isEmpty() ? std::nullopt : Account::fromJsonBytes(cached));
     int done = 0;
-    Api::points([&done](auto, auto) { ++done; });
-    Api::sendChat(u"x"_s, [&done](bool, auto) { ++done; });
+    Api::points(this, [&done](auto, auto) { ++done; });
+    Api::sendChat(this, u"x"_s, [&done](bool, auto) { ++done; });
     QTRY_COMPARE_WITH_TIMEOUT(done, 2, 10000);
     QCOMPARE(m_server->requests().size(), 2);
     for (const RecordedRequest& sent : m_server->requests()) {
@@ -206,13 +226,13 @@ void EndpointsTest::listShapes()
         seen = describe(items, error);
     };
     const QHash<QString, std::function<void()>> calls_ {
-        { u"board"_s, [&] { Api::board(completion); } },
-        { u"chat"_s, [&] { Api::chat(80, completion); } },
-        { u"shop"_s, [&] { Api::shop(completion); } },
-        { u"rank"_s, [&] { Api::rank(u"coin"_s, completion); } },
-        { u"online"_s, [&] { Api::online(completion); } },
-        { u"friends"_s, [&] { Api::friends(completion); } },
-        { u"messages"_s, [&] { Api::messages(u"bob"_s, completion); } },
+        { u"board"_s, [&] { Api::board(this, completion); } },
+        { u"chat"_s, [&] { Api::chat(this, 80, completion); } },
+        { u"shop"_s, [&] { Api::shop(this, completion); } },
+        { u"rank"_s, [&] { Api::rank(this, u"coin"_s, completion); } },
+        { u"online"_s, [&] { Api::online(this, completion); } },
+        { u"friends"_s, [&] { Api::friends(this, completion); } },
+        { u"messages"_s, [&] { Api::messages(this, u"bob"_s, completion); } },
     };
     calls_.value(function)();
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
@@ -238,7 +258,7 @@ void EndpointsTest::flagShape()
     QFETCH(QString, error);
     m_server->setReply({ 200, answer });
     std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::buy(u"hat"_s, [&seen](bool flag, std::optional<QString> text) { seen = { flag, text }; });
+    Api::buy(this, u"hat"_s, [&seen](bool flag, std::optional<QString> text) { seen = { flag, text }; });
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
     QCOMPARE(seen->first, ok);
     QCOMPARE(seen->second, ok ? std::nullopt : std::optional(error));
@@ -263,7 +283,7 @@ void EndpointsTest::roomShape()
     QFETCH(QString, error);
     m_server->setReply({ 200, answer });
     auto seen = std::make_shared<Captured>();
-    Api::roomCreate(capture(seen));
+    Api::roomCreate(this, capture(seen));
     QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
     QCOMPARE(seen->result.has_value(), !roomId.isNull());
     if (seen->result)
@@ -275,7 +295,7 @@ void EndpointsTest::objectShapePassesTheResultOn()
 {
     m_server->setReply({ 200, R"({"ok":true,"data":{"name":"S3","rank":[]}})" });
     auto seen = std::make_shared<Captured>();
-    Api::season(capture(seen));
+    Api::season(this, capture(seen));
     QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
     QCOMPARE(seen->result, std::optional(QJsonObject { { "name"_L1, u"S3"_s }, { "rank"_L1, QJsonArray() } }));
     QCOMPARE(seen->error, std::nullopt);
@@ -286,8 +306,8 @@ void EndpointsTest::healthAndPingMeasureTheWait()
     m_server->setReply({ 200, "{}", "application/json", 300 });
     std::optional<std::tuple<bool, QString, qint64>> health;
     std::optional<qint64> ping;
-    Api::health([&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
-    Api::ping([&ping](qint64 ms) { ping = ms; });
+    Api::health(this, [&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
+    Api::ping(this, [&ping](qint64 ms) { ping = ms; });
     QTRY_VERIFY_WITH_TIMEOUT(health && ping, 10000);
     QCOMPARE(std::get<0>(*health), true);
     QCOMPARE(std::get<1>(*health), u"连接成功"_s);
@@ -304,8 +324,8 @@ void EndpointsTest::healthAndPingWhenRefused()
     probe.close();
     std::optional<std::tuple<bool, QString, qint64>> health;
     std::optional<qint64> ping;
-    Api::health([&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
-    Api::ping([&ping](qint64 ms) { ping = ms; });
+    Api::health(this, [&health](bool ok, QString text, qint64 ms) { health = { ok, text, ms }; });
+    Api::ping(this, [&ping](qint64 ms) { ping = ms; });
     QTRY_VERIFY_WITH_TIMEOUT(health && ping, 10000);
     QCOMPARE(std::get<0>(*health), false);
     QCOMPARE(std::get<1>(*health), u"网络错误：Connection refused"_s);
@@ -336,7 +356,7 @@ void EndpointsTest::integrity()
     QFETCH(QString, text);
     m_server->setReply({ 200, answer });
     std::optional<std::pair<bool, QString>> seen;
-    Api::integrity([&seen](bool passed, QString message) { seen = { passed, message }; });
+    Api::integrity(this, [&seen](bool passed, QString message) { seen = { passed, message }; });
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
     QCOMPARE(seen->first, ok);
     QCOMPARE(seen->second, text);
@@ -345,19 +365,19 @@ void EndpointsTest::integrity()
 void EndpointsTest::emptyCompletionsAreAllowed()
 {
     AuthStore::setToken(u"t"_s);
-    Api::request(u"GET"_s, u"/api/admin/logs?limit=40"_s, std::nullopt, {});
-    Api::refreshProfile({});
-    Api::buy(u"hat"_s, {});
-    Api::board({});
-    Api::roomCreate({});
-    Api::health({});
-    Api::ping({});
-    Api::integrity({});
-    Api::login(u"mimi"_s, u"pw"_s, {});
+    Api::request(this, u"GET"_s, u"/api/admin/logs?limit=40"_s, std::nullopt, {});
+    Api::refreshProfile(this, {});
+    Api::buy(this, u"hat"_s, {});
+    Api::board(this, {});
+    Api::roomCreate(this, {});
+    Api::health(this, {});
+    Api::ping(this, {});
+    Api::integrity(this, {});
+    Api::login(this, u"mimi"_s, u"pw"_s, {});
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 9, 10000);
     // A last answered request lets every earlier answer be handled first.
     auto last = std::make_shared<Captured>();
-    Api::request(u"GET"_s, u"/api/last"_s, std::nullopt, capture(last));
+    Api::request(this, u"GET"_s, u"/api/last"_s, std::nullopt, capture(last));
     QTRY_COMPARE_WITH_TIMEOUT(last->calls, 1, 10000);
 }
 

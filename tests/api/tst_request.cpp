@@ -100,7 +100,7 @@ std::shared_ptr<Captured> RequestTest::send(
     const QString& method, const QString& path, std::optional<QJsonObject> body)
 {
     auto seen = std::make_shared<Captured>();
-    Api::request(method, path, std::move(body), capture(seen));
+    Api::request(this, method, path, std::move(body), capture(seen));
     return seen;
 }
 
@@ -261,11 +261,11 @@ void RequestTest::completionsArriveOnceInAnswerOrder()
     };
     auto slow = std::make_shared<Captured>();
     auto fast = std::make_shared<Captured>();
-    Api::request(u"GET"_s, u"/api/slow"_s, std::nullopt, [&, slow](auto r, auto e) {
+    Api::request(this, u"GET"_s, u"/api/slow"_s, std::nullopt, [&, slow](auto r, auto e) {
         capture(slow)(r, e);
         record(r, e);
     });
-    Api::request(u"GET"_s, u"/api/fast"_s, std::nullopt, [&, fast](auto r, auto e) {
+    Api::request(this, u"GET"_s, u"/api/fast"_s, std::nullopt, [&, fast](auto r, auto e) {
         capture(fast)(r, e);
         record(r, e);
     });

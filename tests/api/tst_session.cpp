@@ -42,6 +42,8 @@ private Q_SLOTS:
     void refresh_data();
     void refresh();
     void refreshWithoutTokenAnswersAtOnce();
+    void staleRefreshWritesNothing_data();
+    void staleRefreshWritesNothing();
     void deviceFingerprint();
     void loginSurvivesARestart();
 
@@ -65,7 +67,7 @@ void SessionTest::init()
 std::shared_ptr<LoginSeen> SessionTest::login(const QString& acc, const QString& pwd)
 {
     auto seen = std::make_shared<LoginSeen>();
-    Api::login(acc, pwd, [seen](bool ok, std::optional<QString> error) {
+    Api::login(this, acc, pwd, [seen](bool ok, std::optional<QString> error) {
         ++seen->calls;
         seen->ok = ok;
         seen->error = std::move(error);
@@ -165,7 +167,7 @@ void SessionTest::refresh()
     m_server->setReply({ 200, answer });
 
     auto seen = std::make_shared<RefreshSeen>();
-    Api::refreshProfile([seen](std::optional<Account> account) {
+    Api::refreshProfile(this, [seen](std::optional<Account> account) {
         ++seen->calls;
         seen->account = std::move(account);
     });
@@ -191,7 +193,7 @@ void SessionTest::refreshWithoutTokenAnswersAtOnce()
     AuthStore::setAccount(m_before);
     int calls = 0;
     bool hadAccount = true;
-    Api::refreshProfile([&](std::optional<Account> account) {
+    Api::refreshProfile(this, [&](std::optional<Account> account) {
         ++calls;
         hadAccount = account.has_value();
     });
@@ -201,10 +203,44 @@ void SessionTest::refreshWithoutTokenAnswersAtOnce()
 
     // Nothing reached the server: the next request is the first it sees.
     auto after = std::make_shared<Captured>();
-    Api::request(u"GET"_s, u"/api/x"_s, std::nullopt, capture(after));
+    Api::request(this, u"GET"_s, u"/api/x"_s, std::nullopt, capture(after));
     QTRY_COMPARE_WITH_TIMEOUT(after->calls, 1, 10000);
     QCOMPARE(m_server->requests().size(), 1);
     QCOMPARE(m_server->requests().first().target, QByteArray("/api/x"));
+}
+
+void SessionTest::staleRefreshWritesNothing_data()
+{
+    QTest::addColumn<bool>("signInAnother"); // false: signed out only
+    QTest::newRow("signed out meanwhile") << false;
+    QTest::newRow("another member signed in meanwhile") << true;
+}
+
+// The profile answer arrives after the member it was asked for has gone: it must not bring
+// that member's profile back into the cache.
+void SessionTest::staleRefreshWritesNothing()
+{
+    QFETCH(bool, signInAnother);
+    AuthStore::setToken(u"tok-old"_s);
+    AuthStore::setAccount(m_before);
+    m_server->setReply({ .body = R"({"account":{"acc":"old-member","coin":5}})", .delayMs = 100 });
+    auto seen = std::make_shared<RefreshSeen>();
+    Api::refreshProfile(this, [seen](std::optional<Account> account) {
+        ++seen->calls;
+        seen->account = std::move(account);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 10000);
+    AuthStore::clear();
+    if (signInAnother) {
+        AuthStore::setToken(u"tok-new"_s);
+        AuthStore::setAccount(Account { u"new-member"_s });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
+    QVERIFY(!seen->account);
+    if (signInAnother)
+        QCOMPARE(::currentAccountName(), u"new-member"_s);
+    else
+        QVERIFY(!AuthStore::account());
 }
 
 void SessionTest::deviceFingerprint()
