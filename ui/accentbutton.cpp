@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "accentbutton.h"
 
 #include "fonts.h"
@@ -19,11 +18,12 @@ AccentButton::AccentButton(QWidget* parent)
 
 void AccentButton::paintBackground(QPainter& painter, const QPainterPath& shape)
 {
-    // Computed from the current bounds on every paint, so a resized button is always
-    // covered in full.
-    const QRectF bounds = rect();
-    QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
+    // (0,0) to (1,1) in the button's own unit square, as the phone's gradient layer does: on a
+    // wide button the colours change mostly from top to bottom, and the top-right corner
+    // holds the middle colour.
+    QLinearGradient gradient(0, 0, 1, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
     gradient.setColorAt(0, Theme::accentLight());
     gradient.setColorAt(1, Theme::accent());
-    painter.fillPath(shape, gradient);
+    painter.fillPath(shape, gradient); // ObjectMode: relative to the shape, resized or not
 }

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "alert.h"
 
 #include "elidedlabel.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "backgroundview.h"
 
 #include "aspectfillimage.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "elidedlabel.h"
 
 #include <QPainter>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "glasscard.h"
 
 #include "roundedrect.h"

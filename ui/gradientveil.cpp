@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "gradientveil.h"
 
 #include <QLinearGradient>

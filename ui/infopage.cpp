@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "infopage.h"
 
 InfoPage::InfoPage(const QString& title, const QString& icon, const QString& subtitle,

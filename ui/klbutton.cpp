@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "klbutton.h"
 #include "roundedrect.h"
 

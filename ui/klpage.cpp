@@ -1,7 +1,7 @@
-// SPDX-License-Identifier: MIT
 #include "klpage.h"
 
 #include "accentbutton.h"
+#include "dragscroll.h"
 #include "elidedlabel.h"
 #include "fonts.h"
 #include "labels.h"
@@ -14,7 +14,9 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QEvent>
 #include <QScrollArea>
+#include <QSpacerItem>
 
 namespace {
 // A key is shown whole up to this width; past it the key is cut too, so that a long key
@@ -47,9 +49,28 @@ KlPage::KlPage(const QString& title, const QString& subtitle, const QString& ico
     m_scroll->setWidget(m_stack);
     // setWidget() turns filling on; the background must show through the rows.
     m_stack->setAutoFillBackground(false);
+    enableDragScrolling(m_scroll);
 }
 
-KlPage::~KlPage() = default;
+KlPage::~KlPage()
+{
+    // The rows die with the stack after this page's own part is gone: they must not call back.
+    for (const Row& row : std::as_const(m_rows)) {
+        if (row.view) {
+            row.view->removeEventFilter(this);
+            disconnect(row.view, nullptr, this, nullptr);
+        }
+    }
+}
+
+QList<QWidget*> KlPage::rows() const
+{
+    QList<QWidget*> views;
+    views.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        views.append(row.view.data());
+    return views;
+}
 
 void KlPage::viewDidLoad()
 {
@@ -82,16 +103,52 @@ void KlPage::add(QWidget* view, int gap)
     if (!view)
         return;
     if (gap != kStackSpacing)
-        m_spacingAfter.insert(m_rows.isEmpty() ? view : m_rows.last(), gap);
+        m_spacingAfter.insert(m_rows.isEmpty() ? view : m_rows.last().view.data(), gap);
+    auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     const int end = m_stackLayout->count() - 1; // before the closing stretch
-    if (!m_rows.isEmpty()) {
-        m_stackLayout->insertSpacing(end, m_spacingAfter.value(m_rows.last(), kStackSpacing));
-        m_stackLayout->insertWidget(end + 1, view);
-    } else {
-        m_stackLayout->insertWidget(end, view);
-    }
+    m_stackLayout->insertItem(end, spacer);
+    m_stackLayout->insertWidget(end + 1, view);
     view->show();
-    m_rows.append(view);
+    m_rows.append({ view, view, spacer });
+    view->installEventFilter(this);
+    connect(view, &QObject::destroyed, this, &KlPage::forgetRow);
+    updateGaps();
+}
+
+void KlPage::updateGaps()
+{
+    const QObject* previousVisible = nullptr;
+    for (const Row& row : std::as_const(m_rows)) {
+        const bool visible = row.view && !row.view->isHidden();
+        const int gap = visible && previousVisible
+            ? m_spacingAfter.value(previousVisible, kStackSpacing)
+            : 0;
+        row.gapAbove->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        if (visible)
+            previousVisible = row.view;
+    }
+    m_stackLayout->invalidate();
+}
+
+void KlPage::forgetRow(QObject* view)
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].identity != view)
+            continue;
+        m_stackLayout->removeItem(m_rows[i].gapAbove);
+        delete m_rows[i].gapAbove;
+        m_rows.removeAt(i);
+        break;
+    }
+    m_spacingAfter.remove(view);
+    updateGaps();
+}
+
+bool KlPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        updateGaps();
+    return Screen::eventFilter(watched, event);
 }
 
 QLabel* KlPage::section(const QString& text)

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "glasscard.h"
@@ -7,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <type_traits>
 
@@ -17,6 +17,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 class SoftButton;
 
@@ -47,8 +48,9 @@ public:
     QScrollArea* scroll() const { return m_scroll; }
     // The widget holding the rows (inside scroll()).
     QWidget* stack() const { return m_stack; }
-    // The rows in order.
-    QList<QWidget*> rows() const { return m_rows; }
+    // The rows in order. A row that is deleted leaves the list (and its gap) at once; a
+    // hidden row keeps its place but no gap, as in a phone's stack view.
+    QList<QWidget*> rows() const;
 
     static constexpr int kHeaderHeight = 92;
     static constexpr int kStackSpacing = 10;
@@ -57,7 +59,7 @@ public:
     // button.
     void tapBack();
 
-    // Appends `view` as the next row with `gap` points above it. 10, the stack's own
+    // Appends `view` as the next row with `gap` points above it (between visible rows). 10, the stack's own
     // spacing, leaves the spacing untouched. As in a phone stack view, the gap is kept as the
     // spacing after the previous last row; on an empty stack it is kept after `view` itself,
     // so it then separates `view` from the row appended next.
@@ -102,8 +104,18 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Row {
+        QPointer<QWidget> view;
+        const QObject* identity; // the same object, still comparable while it is destroyed
+        QSpacerItem* gapAbove;
+    };
+    // Sizes every gap from the rows that are visible now.
+    void updateGaps();
+    void forgetRow(QObject* view);
+
     using ButtonAction = std::function<void(QAbstractButton*)>;
 
     template <class Page, class... Arg> ButtonAction buttonAction(void (Page::*action)(Arg...))
@@ -129,6 +141,6 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_stack;
     QVBoxLayout* m_stackLayout;
-    QList<QWidget*> m_rows;
-    QHash<QWidget*, int> m_spacingAfter;
+    QList<Row> m_rows;
+    QHash<const QObject*, int> m_spacingAfter;
 };

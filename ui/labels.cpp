@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "labels.h"
 
 #include <QLabel>
@@ -16,15 +15,20 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
-QLabel* makeLabel(const QString& text, const QColor& color, const QFont& font, QWidget* parent,
+void styleLabel(QLabel* label, const QString& text, const QColor& color, const QFont& font,
     Qt::Alignment alignment)
 {
-    auto* label = new QLabel(parent);
-    // Texts of the app are plain: member names and messages must never turn into markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
     label->setAlignment(alignment);
     setTextColor(label, color);
+}
+
+QLabel* makeLabel(const QString& text, const QColor& color, const QFont& font, QWidget* parent,
+    Qt::Alignment alignment)
+{
+    auto* label = new QLabel(parent);
+    styleLabel(label, text, color, font, alignment);
     return label;
 }

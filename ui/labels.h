@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QColor>
@@ -10,6 +9,11 @@ class QWidget;
 
 // Sets the colour a label, button or field draws its text in.
 void setTextColor(QWidget* widget, const QColor& color);
+
+// Styles an existing label: plain text (a member's nick or message must never turn into
+// markup), colour, font and alignment. Every label of the app is made through this.
+void styleLabel(QLabel* label, const QString& text, const QColor& color, const QFont& font,
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
 // A one-line label (like a phone label: left aligned, vertically centred) with colour and
 // font. Pass Qt::AlignCenter for centred text.

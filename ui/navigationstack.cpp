@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "navigationstack.h"
 
 #include "screen.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "openurl.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-// SPDX-License-Identifier: MIT
 #include "pageheader.h"
 
+#include "elidedlabel.h"
 #include "fonts.h"
 #include "klbutton.h"
 #include "labels.h"
@@ -13,10 +13,12 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, bool showB
     : QWidget(parent)
     , m_backButton(new KlButton(QStringLiteral("← 返回"), this))
     , m_iconLabel(makeLabel(icon, Theme::ink(), systemFont(24), this, Qt::AlignCenter))
-    , m_titleLabel(
-          makeLabel(title, Theme::ink(), systemFont(21, QFont::Bold), this, Qt::AlignCenter))
-    , m_subtitleLabel(makeLabel(subtitle, Theme::muted(), systemFont(12), this, Qt::AlignCenter))
+    , m_titleLabel(new ElidedLabel(title, this))
+    , m_subtitleLabel(new ElidedLabel(subtitle, this))
 {
+    // Too long for the strip between the buttons: cut at the end with "…", never at both ends.
+    styleLabel(m_titleLabel, title, Theme::ink(), systemFont(21, QFont::Bold), Qt::AlignCenter);
+    styleLabel(m_subtitleLabel, subtitle, Theme::muted(), systemFont(12), Qt::AlignCenter);
     m_backButton->setObjectName(QStringLiteral("kl-back"));
     m_backButton->setTitleColor(Theme::ink());
     m_backButton->setFont(systemFont(13));

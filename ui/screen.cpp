@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "screen.h"
 
 #include "navigationstack.h"

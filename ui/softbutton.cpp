@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "softbutton.h"
 
 #include "fonts.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "taptarget.h"
 
 #include <QMouseEvent>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "textfieldstyle.h"
 
 #include "fonts.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "theme.h"
 
 #include "backgroundview.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // What a page costs: building an InfoPage and laying it out, painting a full screen, and
 // measuring wrapped text.
 #include <ui/elidedlabel.h>

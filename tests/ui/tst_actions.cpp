@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Actions reach the page that owns them, with the right argument, and never a destroyed
 // page: buttons, link rows, TapTarget and delayed tasks.
 #include <ui/accentbutton.h>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // In-window alerts: shown over the window without blocking, any action dismisses the alert
 // and runs its own handler only.
 #include <ui/alert.h>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Screen life cycle and NavigationStack: hooks in order, and push / pop / setScreens
 // destroying exactly what they remove.
 #include <ui/klbutton.h>

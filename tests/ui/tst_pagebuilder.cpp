@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // KlPage: header and scroll frames, row spacing, the inner layout of each row kind, and the
 // line kinds of InfoPage.
 #include <ui/accentbutton.h>
@@ -16,6 +15,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -172,6 +172,74 @@ private slots:
         QTRY_COMPARE(gapBetween(page->rows().at(0), kvCard, page->stack()), 8);
         QTRY_COMPARE(gapBetween(kvCard, text->parentWidget(), page->stack()), 10);
         QCOMPARE(kvCard->width(), 390 - 32);
+    }
+
+    // A row hidden later gives up its gap, and comes back with it; a row deleted leaves the
+    // page's list at once (no dangling pointer) and closes up.
+    void hiddenAndDeletedRowsCloseTheirGap()
+    {
+        std::unique_ptr<KlPage> page(newPage());
+        QWidget* first = page->paragraph(u"一"_s)->parentWidget();
+        QWidget* middle = page->kv(u"键"_s, u"值"_s)->parentWidget();
+        QWidget* last = page->paragraph(u"三"_s)->parentWidget();
+        showPage(page.get());
+        QTRY_COMPARE(gapBetween(middle, last, page->stack()), 10);
+        const int stackedHeight = last->y();
+
+        middle->hide();
+        QTRY_COMPARE(gapBetween(first, last, page->stack()), 8);
+        QVERIFY(last->y() < stackedHeight - middle->height());
+        middle->show();
+        QTRY_COMPARE(last->y(), stackedHeight);
+
+        delete middle;
+        QCOMPARE(page->rows(), (QList<QWidget*> { first, last }));
+        QTRY_COMPARE(gapBetween(first, last, page->stack()), 8);
+        delete first;
+        QCOMPARE(page->rows(), QList<QWidget*> { last });
+        QTRY_COMPARE(last->y(), 8); // the stack's top inset, no gap above the only row
+        page->paragraph(u"四"_s); // appending after deletions still works
+        QCOMPARE(page->rows().size(), 2);
+    }
+
+    // A finger dragging up scrolls the page (not only the mouse wheel), and the button it
+    // started on is not tapped; a plain tap on a button still is.
+    void dragScrollsThePage()
+    {
+        std::unique_ptr<KlPage> page(newPage());
+        int taps = 0;
+        for (int i = 0; i < 30; ++i)
+            page->softButton(u"按钮 "_s + QString::number(i), [&taps] { ++taps; });
+        showPage(page.get());
+        QScrollBar* bar = page->scroll()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        QCOMPARE(bar->value(), 0);
+
+        QWidget* viewport = page->scroll()->viewport();
+        const QPoint from(195, 400);
+        QWidget* under = viewport->childAt(from);
+        QVERIFY(under);
+        QWidget* target = under;
+        const QPoint start = target->mapFrom(viewport, from);
+        QTest::mousePress(target, Qt::LeftButton, {}, start);
+        for (int dy = 8; dy <= 240; dy += 8) {
+            QTest::qWait(16); // a finger moves over time; the scroller measures speed
+            QTest::mouseMove(target, start - QPoint(0, dy));
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, {}, start - QPoint(0, 240));
+        QTRY_VERIFY(bar->value() > 100);
+        QCOMPARE(taps, 0);
+
+        // Once the page rests, a tap on a button works as before.
+        QTRY_COMPARE(QScroller::scroller(viewport)->state(), QScroller::Inactive);
+        auto* button = qobject_cast<QAbstractButton*>(viewport->childAt(QPoint(195, 300)));
+        QWidget* at = viewport->childAt(QPoint(195, 300));
+        while (at && !qobject_cast<QAbstractButton*>(at))
+            at = at->parentWidget();
+        button = qobject_cast<QAbstractButton*>(at);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTRY_COMPARE(taps, 1);
     }
 
     void rowHeightsAndKinds()

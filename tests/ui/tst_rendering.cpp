@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // Chinese and colour emoji render for real offscreen, and the built pages look as designed
 // (screenshots are saved for a person to look at).
 #include <ui/alert.h>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 // The visual kit: header frames, the veil's gradient, the accent button's gradient after a
 // resize, the background container, view tags and the external-link gate.
 #include <ui/accentbutton.h>
