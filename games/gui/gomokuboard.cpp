@@ -97,25 +97,22 @@ int GomokuBoard::indexAt(QSizeF size, QPointF pos)
 void GomokuBoard::tap(QPointF pos)
 {
     const int index = indexAt(size(), pos);
-    if (index >= 0 && m_onTap)
-        m_onTap(index);
+    if (index >= 0)
+        emit tapped(index);
 }
 
 void GomokuBoard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_press.press(event);
     event->accept();
 }
 
 void GomokuBoard::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A tap is a press and a release inside the board.
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
-    m_pressed = false;
+    const std::optional<QPointF> at = m_press.release(event, QRectF(rect()));
     event->accept();
-    if (tapped)
-        tap(event->position());
+    if (at)
+        tap(*at);
 }
 
 void GomokuBoard::paintEvent(QPaintEvent*)

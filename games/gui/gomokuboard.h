@@ -3,11 +3,11 @@
 #pragma once
 
 #include <games/gomokuai.h>
+#include <ui/pointertap.h>
 
 #include <QPointF>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 class GomokuBoard : public QWidget {
@@ -26,8 +26,6 @@ public:
     // The winning line as GomokuAI::winLine returns it (ascending), empty for none.
     const std::vector<int>& winLine() const { return m_winLine; }
     void setWinLine(std::vector<int> line);
-    // Called with the index 0-224 of a tapped point.
-    void setOnTap(std::function<void(int index)> onTap) { m_onTap = std::move(onTap); }
 
     // Geometry for a board of `size`: side = min(w, h) - 36, step = side / 14, and the grid
     // centred, so point (x, y) sits at (ox + x * step, oy + y * step).
@@ -43,8 +41,12 @@ public:
     static int indexAt(QSizeF size, QPointF pos);
     QPointF centreOf(int index) const { return geometry(size()).centre(index); }
 
-    // The single tap on the board; calls the tap callback when it selects a point.
+    // The single tap on the board; emits tapped() when it selects a point.
     void tap(QPointF pos);
+
+signals:
+    // A point 0-224 was tapped (a press and release at about the same place).
+    void tapped(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +57,5 @@ private:
     GomokuAI::Board m_cells {};
     int m_lastIndex = -1;
     std::vector<int> m_winLine;
-    std::function<void(int)> m_onTap;
-    bool m_pressed = false;
+    PointerTap m_press;
 };

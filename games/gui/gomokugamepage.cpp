@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -41,11 +40,7 @@ void GomokuGamePage::viewDidLoad()
     KlPage::viewDidLoad();
 
     m_board = new GomokuBoard;
-    QPointer<GomokuGamePage> page(this);
-    m_board->setOnTap([page](int index) {
-        if (page)
-            page->humanPlace(index);
-    });
+    connect(m_board, &GomokuBoard::tapped, this, &GomokuGamePage::humanPlace);
     m_board->setFixedHeight(300);
     add(m_board, 12);
 
@@ -64,9 +59,11 @@ void GomokuGamePage::viewDidLoad()
     m_undoButton->setText(u"悔棋"_s);
     m_restartButton = new SoftButton;
     m_restartButton->setText(u"重新开始"_s);
-    row->addWidget(m_undoButton, 1);
-    row->addWidget(m_restartButton, 1);
-    buttons->setFixedHeight(46);
+    for (SoftButton* button : { m_undoButton, m_restartButton }) {
+        button->setFixedHeight(kButtonHeight);
+        row->addWidget(button, 1);
+    }
+    buttons->setFixedHeight(kButtonHeight);
     connect(m_undoButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapUndo);
     connect(m_restartButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapRestart);
     add(buttons, 12);
@@ -89,13 +86,8 @@ void GomokuGamePage::viewDidLayoutSubviews()
 void GomokuGamePage::reset()
 {
     cancelComputerMove();
-    m_board->setCells(GomokuAI::Board {});
-    m_board->setLastIndex(-1);
-    m_board->setWinLine({});
-    m_history.clear();
-    m_turn = 1;
-    m_over = false;
-    showMoveCount();
+    m_game.reset();
+    showBoard();
 
     if (!m_vsComputer) {
         setStatus(u"黑方先手，轮流落子"_s, Theme::ink());
@@ -107,56 +99,56 @@ void GomokuGamePage::reset()
     }
 }
 
-void GomokuGamePage::tapRestart() { reset(); }
+void GomokuGamePage::tapRestart()
+{
+    loadViewIfNeeded();
+    reset();
+}
 
 void GomokuGamePage::humanPlace(int index)
 {
-    // 1. Nothing after the end, off the board or on a stone.
-    if (m_over || index < 0 || index >= GomokuAI::kCells || m_board->cells()[index] != 0)
-        return;
+    loadViewIfNeeded();
+    // 1. Nothing after the end, off the board or on a stone (the game refuses those).
     // 2. Against the computer only on the person's own turn (not while it thinks).
-    if (m_vsComputer && m_turn != personColor())
+    if (!m_game.canPlace(index) || (m_vsComputer && m_game.turn() != personColor()))
         return;
-    place(index, m_turn);
-    if (m_over || !m_vsComputer)
+    place(index);
+    if (m_game.over() || !m_vsComputer)
         return;
     setStatus(u"电脑思考中…"_s, Theme::muted());
     scheduleComputerMove(m_replyDelayMs);
 }
 
-void GomokuGamePage::place(int index, int color)
+void GomokuGamePage::place(int index)
 {
-    m_board->setCell(index, color);
-    m_board->setLastIndex(index);
-    m_history.push_back(index);
-    showMoveCount();
+    const int color = m_game.turn();
+    if (!m_game.place(index))
+        return;
+    showBoard();
 
-    if (auto line = GomokuAI::winLine(m_board->cells(), index, color)) {
-        m_over = true;
-        m_board->setWinLine(std::move(*line));
+    if (m_game.winner() != 0) {
         if (!m_vsComputer)
             setStatus((color == 1 ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s, Theme::good());
         else if (color == personColor())
             setStatus(u"你赢了！"_s, Theme::good());
         else
             setStatus(u"电脑赢了"_s, Theme::error());
-    } else if (m_history.size() >= static_cast<std::size_t>(GomokuAI::kCells)) {
-        m_over = true;
+    } else if (m_game.drawn()) {
         setStatus(u"棋盘下满，和棋"_s, Theme::warn());
-    } else {
-        m_turn = 3 - color;
-        if (!m_vsComputer)
-            setStatus(m_turn == 2 ? u"轮到白方"_s : u"轮到黑方"_s, Theme::ink());
-        else if (m_turn == personColor())
-            setStatus(u"轮到你了"_s, Theme::ink());
-        // After the person's own stone the tap handler says the computer is thinking.
+    } else if (!m_vsComputer) {
+        setStatus(m_game.turn() == 2 ? u"轮到白方"_s : u"轮到黑方"_s, Theme::ink());
+    } else if (m_game.turn() == personColor()) {
+        setStatus(u"轮到你了"_s, Theme::ink());
     }
+    // After the person's own stone the tap handler says the computer is thinking.
     emit stonePlaced(index, color);
 }
 
 void GomokuGamePage::tapUndo()
 {
-    if (m_history.empty()) {
+    loadViewIfNeeded();
+    const std::size_t played = m_game.history().size();
+    if (played == 0) {
         setStatus(u"还没有可以悔的棋"_s, Theme::warn());
         return;
     }
@@ -164,7 +156,7 @@ void GomokuGamePage::tapUndo()
     // and the person's move before it, or only the person's move when no reply came (a win,
     // or a reply still waiting). Taking a second stone then would let one side move twice.
     // The computer's opening stone alone is not the person's to take back.
-    std::size_t keep = m_history.size() - 1;
+    std::size_t keep = played - 1;
     if (m_vsComputer) {
         const std::size_t personParity = m_playerFirst ? 0 : 1; // stones before the person's turn
         if (keep % 2 != personParity) {
@@ -176,21 +168,10 @@ void GomokuGamePage::tapUndo()
         }
     }
     cancelComputerMove();
-    while (m_history.size() > keep) {
-        m_board->setCell(m_history.back(), 0);
-        m_history.pop_back();
-    }
-    m_board->setLastIndex(m_history.empty() ? -1 : m_history.back());
-    m_board->setWinLine({});
-    showMoveCount();
-    m_over = false;
-    if (m_vsComputer) {
-        m_turn = personColor();
-        setStatus(u"已悔棋，轮到你了"_s, Theme::ink());
-    } else {
-        m_turn = m_history.size() % 2 == 0 ? 1 : 2;
-        setStatus(u"已悔棋"_s, Theme::ink());
-    }
+    while (m_game.history().size() > keep)
+        m_game.undo();
+    showBoard();
+    setStatus(m_vsComputer ? u"已悔棋，轮到你了"_s : u"已悔棋"_s, Theme::ink());
 }
 
 void GomokuGamePage::scheduleComputerMove(int delayMs)
@@ -210,11 +191,13 @@ void GomokuGamePage::cancelComputerMove() { m_pendingMove = 0; }
 
 void GomokuGamePage::computerMove()
 {
-    if (m_over)
+    if (m_game.over())
         return;
-    const int index = GomokuAI::pick(m_board->cells(), computerColor(), m_difficulty);
+    if (m_game.turn() != computerColor())
+        return;
+    const int index = GomokuAI::pick(m_game.board(), computerColor(), m_difficulty);
     if (index >= 0)
-        place(index, computerColor());
+        place(index);
 }
 
 void GomokuGamePage::setStatus(const QString& text, const QColor& color)
@@ -223,7 +206,10 @@ void GomokuGamePage::setStatus(const QString& text, const QColor& color)
     setTextColor(m_status, color);
 }
 
-void GomokuGamePage::showMoveCount()
+void GomokuGamePage::showBoard()
 {
-    m_moveLabel->setText(u"第 "_s + QString::number(m_history.size()) + u" 手"_s);
+    m_board->setCells(m_game.board());
+    m_board->setLastIndex(m_game.lastMove());
+    m_board->setWinLine(m_game.winLine());
+    m_moveLabel->setText(u"第 "_s + QString::number(m_game.history().size()) + u" 手"_s);
 }

@@ -1,8 +1,9 @@
 // The offline Gomoku screen: one person against the computer, or two people taking turns on
-// one device. The page owns the game (stones, turn, history); GomokuAI decides wins and the
-// computer's points, and each computer move is delayed a little so that it feels like thinking.
+// one device. The page owns a GomokuGame (stones, turn, history, winner) and shows it;
+// GomokuAI picks the computer's points, each delayed a little so that it feels like thinking.
 #pragma once
 
+#include <games/gomokugame.h>
 #include <ui/klpage.h>
 
 #include <vector>
@@ -19,6 +20,7 @@ public:
 
     static constexpr int kReplyDelayMs = 300; // after the person's stone
     static constexpr int kOpeningDelayMs = 350; // the computer's first stone as black
+    static constexpr int kButtonHeight = 46;
 
     // "简单", "中等", "困难" or "超凡" for levels 1-4 (lower values give the first, higher the
     // last).
@@ -39,16 +41,17 @@ public:
     SoftButton* restartButton() const { return m_restartButton; }
     QLabel* hint() const { return m_hint; }
 
-    int turn() const { return m_turn; }
-    bool over() const { return m_over; }
-    const std::vector<int>& history() const { return m_history; }
+    const GomokuGame& game() const { return m_game; }
+    int turn() const { return m_game.turn(); }
+    bool over() const { return m_game.over(); }
+    const std::vector<int>& history() const { return m_game.history(); }
     // True while a computer move is scheduled and has not run yet.
     bool computerThinking() const { return m_pendingMove != 0; }
 
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int openingMs);
 
-    // A tap on a point of the board.
+    // A tap on a point of the board. These actions also work before the page is first shown.
     void humanPlace(int index);
     void tapUndo();
     void tapRestart();
@@ -63,12 +66,12 @@ protected:
 
 private:
     void reset();
-    void place(int index, int color);
+    void place(int index);
+    void showBoard();
     void scheduleComputerMove(int delayMs);
     void cancelComputerMove();
     void computerMove();
     void setStatus(const QString& text, const QColor& color);
-    void showMoveCount();
 
     bool m_vsComputer;
     bool m_playerFirst;
@@ -79,9 +82,7 @@ private:
     SoftButton* m_undoButton = nullptr;
     SoftButton* m_restartButton = nullptr;
     QLabel* m_hint = nullptr;
-    int m_turn = 1;
-    bool m_over = false;
-    std::vector<int> m_history;
+    GomokuGame m_game;
     // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
     // current was cancelled by undo or restart and does nothing.
     quint64 m_pendingMove = 0;

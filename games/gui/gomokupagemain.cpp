@@ -52,11 +52,11 @@ int main(int argc, char** argv)
     page->layoutIfNeeded();
 
     const QString file = parser.value(shot);
+    int played = 0; // outlives the block below: the timer counts with it until app.exec() ends
     if (stones > 0 || !file.isEmpty()) {
         // Moves are played without think delays, so the picture is ready at once.
         page->setThinkDelays(0, 0);
         auto* play = new QTimer(&window);
-        int played = 0;
         QObject::connect(play, &QTimer::timeout, &window, [&, page, play] {
             if (page->computerThinking())
                 return;
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
                 return;
             }
             const int color = page->turn();
-            const int p = GomokuAI::pick(page->board()->cells(), color, 2);
+            const int p = GomokuAI::pick(page->game().board(), color, 2);
             if (p >= 0)
                 page->humanPlace(p);
             ++played;

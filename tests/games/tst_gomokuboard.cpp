@@ -96,7 +96,7 @@ private slots:
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
         QList<int> taps;
-        board.setOnTap([&taps](int index) { taps.append(index); });
+        QObject::connect(&board, &GomokuBoard::tapped, [&taps](int index) { taps.append(index); });
         QTest::mouseClick(&board, Qt::LeftButton, {}, pos);
         QCOMPARE(taps, expected < 0 ? QList<int> {} : QList<int> { expected });
         // Other buttons are not taps.
@@ -104,14 +104,32 @@ private slots:
         QCOMPARE(taps.size(), expected < 0 ? 0 : 1);
     }
 
-    void tapWithoutCallbackIsHarmless()
+    // A press and a release far apart are a drag (scrolling the page, or a change of mind):
+    // no point is tapped. A small wobble still counts as a tap.
+    void dragIsNotATap_data()
     {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<int>("expected"); // -1: no tap
+        QTest::newRow("same point") << QPoint(175, 150) << 112;
+        QTest::newRow("wobble of 6") << QPoint(181, 150) << 112;
+        QTest::newRow("drag across three points") << QPoint(175 + 3 * 22, 150) << -1;
+        QTest::newRow("drag off the board") << QPoint(175, 400) << -1;
+    }
+    void dragIsNotATap()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(int, expected);
         GomokuBoard board;
-        board.resize(300, 300);
+        board.resize(350, 300);
         board.show();
         QVERIFY(QTest::qWaitForWindowExposed(&board));
-        QTest::mouseClick(&board, Qt::LeftButton, {}, QPoint(150, 150));
-        QCOMPARE(board.cells(), GomokuAI::Board {});
+        QSignalSpy taps(&board, &GomokuBoard::tapped);
+        QTest::mousePress(&board, Qt::LeftButton, {}, QPoint(175, 150));
+        QTest::mouseMove(&board, release);
+        QTest::mouseRelease(&board, Qt::LeftButton, {}, release);
+        QCOMPARE(taps.size(), expected < 0 ? 0 : 1);
+        if (expected >= 0)
+            QCOMPARE(taps.first().first().toInt(), expected);
     }
 
     // What a snapshot looks like: stones, the last-move ring and the yellow win line.

@@ -430,6 +430,33 @@ private slots:
         // build checks this), and the event loop carries on.
         QTest::qWait(GomokuGamePage::kOpeningDelayMs * 2);
     }
+
+    // A router or a test may drive the page before it was ever shown or laid out.
+    void actionsWorkBeforeThePageIsShown()
+    {
+        GomokuGamePage page(false, true, 2);
+        QVERIFY(!page.isViewLoaded());
+        page.humanPlace(112);
+        QCOMPARE(page.history(), std::vector<int> { 112 });
+        QCOMPARE(page.board()->cells()[112], 1);
+        page.tapUndo();
+        QVERIFY(page.history().empty());
+        GomokuGamePage fresh(false, true, 2);
+        fresh.tapUndo();
+        QCOMPARE(fresh.status()->text(), u"还没有可以悔的棋"_s);
+        GomokuGamePage other(true, false, 2);
+        other.tapRestart();
+        QVERIFY(other.computerThinking());
+    }
+
+    // Undo and restart are real 46-point buttons, not just a 46-point row.
+    void buttonsAreFortySixHigh()
+    {
+        auto page = openPage(false, true, 2);
+        QCOMPARE(page->undoButton()->height(), 46);
+        QCOMPARE(page->restartButton()->height(), 46);
+        QCOMPARE(page->undoButton()->y(), page->restartButton()->y());
+    }
 };
 
 KL_GAMES_TEST_MAIN(TestGomokuPage)
