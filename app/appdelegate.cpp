@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "appdelegate.h"
 
 #include "homeviewcontroller.h"

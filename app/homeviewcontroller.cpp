@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "homeviewcontroller.h"
 
 #include "loginviewcontroller.h"
@@ -10,6 +9,7 @@
 #include <api/authstore.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
+#include <ui/dragscroll.h>
 #include <ui/klbutton.h>
 #include <ui/labels.h>
 #include <ui/navigationstack.h>
@@ -25,16 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const char* const kMenuIndex = "menuIndex";
-
-void styleLabel(QLabel* label, const QString& text, const QColor& color, const QFont& font,
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    label->setTextFormat(Qt::PlainText); // member names are never markup
-    label->setText(text);
-    label->setFont(font);
-    label->setAlignment(alignment);
-    setTextColor(label, color);
-}
 
 int bottomOf(const QWidget* view) { return view->y() + view->height(); }
 
@@ -100,6 +90,7 @@ void HomeViewController::viewDidLoad()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    enableDragScrolling(m_scroll);
     m_content->setAutoFillBackground(false);
     // The header stays on top and takes its own taps while the content passes under it.
     m_barTitle->raise();
@@ -157,10 +148,7 @@ void HomeViewController::viewDidLoad()
     }
 
     updateProfile();
-    Api::refreshProfile([self = QPointer(this)](std::optional<Account>) {
-        if (self)
-            self->updateProfile();
-    });
+    Api::refreshProfile(this, [this](std::optional<Account>) { updateProfile(); });
 }
 
 void HomeViewController::updateProfile()

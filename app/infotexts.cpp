@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "infotexts.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "loginviewcontroller.h"
 
 #include "homeviewcontroller.h"
@@ -72,26 +71,18 @@ void LoginViewController::viewDidLoad()
     m_logoRing->setRadius(38);
     m_logoRing->setBorder(2, QColor::fromRgbF(1, 1, 1, 0.5f));
 
-    auto label = [](QLabel* l, const QString& text, const QColor& color, const QFont& font,
-                     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-        l->setTextFormat(Qt::PlainText);
-        l->setText(text);
-        l->setFont(font);
-        l->setAlignment(alignment);
-        setTextColor(l, color);
-    };
-    label(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1),
+    styleLabel(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1),
         systemFont(34, QFont::Bold), Qt::AlignCenter);
-    label(m_titleLabel, u"星湾"_s, Theme::ink(), systemFont(28, QFont::Bold), Qt::AlignCenter);
-    label(m_subtitleLabel, u"猫猫们的秘密基地 · 原生版"_s, Theme::muted(), systemFont(13),
+    styleLabel(m_titleLabel, u"星湾"_s, Theme::ink(), systemFont(28, QFont::Bold), Qt::AlignCenter);
+    styleLabel(m_subtitleLabel, u"猫猫们的秘密基地 · 原生版"_s, Theme::muted(), systemFont(13),
         Qt::AlignCenter);
 
-    label(m_accountLabel, u"账号"_s, Theme::ink(), systemFont(12, QFont::Bold));
+    styleLabel(m_accountLabel, u"账号"_s, Theme::ink(), systemFont(12, QFont::Bold));
     styleTextField(m_accountField, u"请输入账号"_s, 15);
     // The phone's ASCII-capable keyboard: Latin input, no automatic capitals or guesses.
     m_accountField->setInputMethodHints(
         Qt::ImhPreferLatin | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-    label(m_passwordLabel, u"密码"_s, Theme::ink(), systemFont(12, QFont::Bold));
+    styleLabel(m_passwordLabel, u"密码"_s, Theme::ink(), systemFont(12, QFont::Bold));
     styleTextField(m_passwordField, u"请输入密码"_s, 15);
     m_passwordField->setEchoMode(QLineEdit::Password);
     m_passwordField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData
@@ -104,7 +95,7 @@ void LoginViewController::viewDidLoad()
     m_loginButton->setText(u"登录"_s);
     connect(m_loginButton, &AccentButton::clicked, this, &LoginViewController::tapLogin);
 
-    label(m_hintLabel, {}, Theme::faint(), systemFont(11), Qt::AlignCenter);
+    styleLabel(m_hintLabel, {}, Theme::faint(), systemFont(11), Qt::AlignCenter);
     showHint(u"账号数据存在云端，可在任意设备登录"_s, Theme::faint());
 }
 
@@ -149,15 +140,13 @@ void LoginViewController::tapLogin()
     m_loginButton->setEnabled(false);
     m_loginButton->setText(u"正在登录…"_s);
     showHint(u"正在连接星湾服务器…"_s, Theme::muted());
-    m_login(acc, pwd, [self = QPointer(this)](bool ok, std::optional<QString> error) {
-        if (!self)
-            return;
-        self->m_loginButton->setEnabled(true);
-        self->m_loginButton->setText(u"登录"_s);
+    m_login(this, acc, pwd, [this](bool ok, std::optional<QString> error) {
+        m_loginButton->setEnabled(true);
+        m_loginButton->setText(u"登录"_s);
         if (ok)
-            self->enterHome();
+            enterHome();
         else
-            self->showHint(error && !error->isEmpty() ? *error : u"登录失败"_s, Theme::error());
+            showHint(error && !error->isEmpty() ? *error : u"登录失败"_s, Theme::error());
     });
 }
 

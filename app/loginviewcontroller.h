@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <ui/screen.h>
@@ -21,7 +20,7 @@ class LoginViewController : public Screen {
 public:
     using LoginCompletion = std::function<void(bool, std::optional<QString>)>;
     using LoginCall
-        = std::function<void(const QString& acc, const QString& pwd, LoginCompletion completion)>;
+        = std::function<void(QObject* receiver, const QString& acc, const QString& pwd, LoginCompletion completion)>;
 
     explicit LoginViewController(QWidget* parent = nullptr);
     ~LoginViewController() override;

@@ -1,7 +1,7 @@
-// SPDX-License-Identifier: MIT
 #include "appdelegate.h"
 
 #include <ui/fonts.h>
+#include <ui/translations.h>
 
 #include <QApplication>
 
@@ -14,6 +14,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(u"xingwan"_s);
     QCoreApplication::setApplicationName(u"xingwan"_s);
     installAppFonts();
+    installQtChineseTexts();
 
     AppDelegate delegate;
     delegate.didFinishLaunching();

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "menuitem.h"
 
 using namespace Qt::StringLiterals;

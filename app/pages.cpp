@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "pages.h"
 
 #include "infotexts.h"

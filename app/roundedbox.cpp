@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "roundedbox.h"
 
 #include <ui/roundedrect.h>

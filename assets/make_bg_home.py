@@ -1,5 +1,4 @@
 #!/usr/bin/env python3
-# SPDX-License-Identifier: MIT
 """Draws the app's background picture, a night bay, as a binary PPM on stdout.
 
     python3 make_bg_home.py | convert ppm:- -quality 82 bg_home.jpg

@@ -10,6 +10,10 @@ function(kl_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Every test carries its folder's name as a label, so `ctest -L api` runs the api tests.
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  list(APPEND T_LABELS ${folder})
+  list(REMOVE_DUPLICATES T_LABELS)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"

@@ -1,9 +1,9 @@
-// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <api/authstore.h>
 #include <ui/fonts.h>
-#include <screenshots.h>
+#include <ui/translations.h>
+#include "screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,14 +12,15 @@
 #include <QString>
 #include <QWidget>
 
-// Shared set-up of the app tests: isolated settings and credential item, the app's fonts,
-// and a signed-out start.
+// Shared set-up of the app tests: isolated settings and credential item, the app's fonts and
+// Qt's Chinese texts as in main(), and a signed-out start.
 inline void initAppTest()
 {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("xingwan"));
     QCoreApplication::setApplicationName(QStringLiteral("xingwan"));
     installAppFonts();
+    installQtChineseTexts();
 }
 
 inline void signOutForTest()

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "fakebackend.h"
 #include "httprequestreader.h"
 

@@ -1,5 +1,6 @@
-// SPDX-License-Identifier: MIT
 #include "apptestsupport.h"
+
+#include <algorithm>
 #include "fakebackend.h"
 
 #include <app/homeviewcontroller.h>
@@ -246,9 +247,16 @@ void LoginTest::failureTexts()
     fill(u"mimi"_s, u"pw"_s);
     tapLogin();
     QTRY_VERIFY_WITH_TIMEOUT(m_login->loginButton()->isEnabled(), 20000);
-    if (prefixOnly)
-        QVERIFY2(m_login->hintLabel()->text().startsWith(hint),
-            qPrintable(m_login->hintLabel()->text()));
+    if (prefixOnly) {
+        const QString shown = m_login->hintLabel()->text();
+        QVERIFY2(shown.startsWith(hint), qPrintable(shown));
+        // Qt's own part of the text is in Chinese too, not "Connection refused".
+        const QString qtPart = shown.mid(hint.size());
+        QVERIFY2(!qtPart.isEmpty()
+                && std::all_of(qtPart.begin(), qtPart.end(),
+                    [](QChar c) { return c.script() == QChar::Script_Han || !c.isLetter(); }),
+            qPrintable(shown));
+    }
     else
         QCOMPARE(m_login->hintLabel()->text(), hint);
     QCOMPARE(m_login->hintLabel()->textFormat(), Qt::PlainText);
@@ -263,7 +271,7 @@ void LoginTest::failureWithoutText()
     // No server answer ends without a text, so the login call itself is replaced here.
     LoginViewController::LoginCompletion pending;
     m_login->setLoginCallForTesting(
-        [&pending](const QString&, const QString&, LoginViewController::LoginCompletion done) {
+        [&pending](QObject*, const QString&, const QString&, LoginViewController::LoginCompletion done) {
             pending = std::move(done);
         });
     fill(u"mimi"_s, u"pw"_s);

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "apptestsupport.h"
 #include "fakebackend.h"
 #include "standin.h"

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: MIT
 #include "standin.h"
 
 #include <QDeadlineTimer>
