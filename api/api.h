@@ -72,7 +72,8 @@ void online(QObject* receiver, ListCompletion completion);
 void friends(QObject* receiver, ListCompletion completion);
 void friendRequest(QObject* receiver, const QString& acc, FlagCompletion completion);
 void messages(QObject* receiver, const QString& with, ListCompletion completion);
-void sendMessage(QObject* receiver, const QString& to, const QString& text, FlagCompletion completion);
+void sendMessage(
+    QObject* receiver, const QString& to, const QString& text, FlagCompletion completion);
 void season(QObject* receiver, Completion completion);
 void seasonMe(QObject* receiver, Completion completion);
 void seasonSignup(QObject* receiver, FlagCompletion completion);

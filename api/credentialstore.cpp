@@ -192,8 +192,8 @@ void CredentialStore::remove(std::function<void(bool)> done)
         const bool keychainInUse = keychainEnabled;
         startBounded(new QKeychain::DeletePasswordJob(serviceName()),
             [done, next, keychainInUse](QKeychain::Job* finished) {
-                const bool confirmed = !keychainInUse
-                    || (finished && answerOf(finished) != Answer::Unavailable);
+                const bool confirmed
+                    = !keychainInUse || (finished && answerOf(finished) != Answer::Unavailable);
                 if (done)
                     done(confirmed);
                 next();

@@ -67,7 +67,8 @@ void chat(QObject* receiver, qint64 limit, ListCompletion completion)
 
 void sendChat(QObject* receiver, const QString& text, FlagCompletion completion)
 {
-    request(receiver, post, u"/api/chat"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/chat"_s, withMe({ { "text"_L1, text } }),
+        toFlag(std::move(completion)));
 }
 
 void rank(QObject* receiver, const QString& by, ListCompletion completion)
@@ -79,12 +80,14 @@ void rank(QObject* receiver, const QString& by, ListCompletion completion)
 
 void shop(QObject* receiver, ListCompletion completion)
 {
-    request(receiver, get, u"/api/shop"_s, std::nullopt, toList("items"_L1, std::nullopt, std::move(completion)));
+    request(receiver, get, u"/api/shop"_s, std::nullopt,
+        toList("items"_L1, std::nullopt, std::move(completion)));
 }
 
 void buy(QObject* receiver, const QString& itemId, FlagCompletion completion)
 {
-    request(receiver, post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }),
+        toFlag(std::move(completion)));
 }
 
 void board(QObject* receiver, ListCompletion completion)
@@ -95,12 +98,14 @@ void board(QObject* receiver, ListCompletion completion)
 
 void postBoard(QObject* receiver, const QString& text, FlagCompletion completion)
 {
-    request(receiver, post, u"/api/board"_s, withMe({ { "text"_L1, text } }), toFlag(std::move(completion)));
+    request(receiver, post, u"/api/board"_s, withMe({ { "text"_L1, text } }),
+        toFlag(std::move(completion)));
 }
 
 void online(QObject* receiver, ListCompletion completion)
 {
-    request(receiver, get, u"/api/online"_s, std::nullopt, toList("list"_L1, "online"_L1, std::move(completion)));
+    request(receiver, get, u"/api/online"_s, std::nullopt,
+        toList("list"_L1, "online"_L1, std::move(completion)));
 }
 
 void friends(QObject* receiver, ListCompletion completion)
@@ -123,7 +128,8 @@ void messages(QObject* receiver, const QString& with, ListCompletion completion)
         std::nullopt, toList("messages"_L1, std::nullopt, std::move(completion)));
 }
 
-void sendMessage(QObject* receiver, const QString& to, const QString& text, FlagCompletion completion)
+void sendMessage(
+    QObject* receiver, const QString& to, const QString& text, FlagCompletion completion)
 {
     request(receiver, post, u"/api/messages"_s,
         withMe({ { "to"_L1, to }, { "with"_L1, to }, { "text"_L1, text } }),
@@ -137,8 +143,8 @@ void season(QObject* receiver, Completion completion)
 
 void seasonMe(QObject* receiver, Completion completion)
 {
-    request(receiver, get, "/api/season/me?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
-        std::move(completion));
+    request(receiver, get, "/api/season/me?acc="_L1 + percentEncode(currentAccountName()),
+        std::nullopt, std::move(completion));
 }
 
 void seasonSignup(QObject* receiver, FlagCompletion completion)
@@ -153,8 +159,8 @@ void seasonClaim(QObject* receiver, FlagCompletion completion)
 
 void points(QObject* receiver, Completion completion)
 {
-    request(receiver, get, "/api/points?acc="_L1 + percentEncode(currentAccountName()), std::nullopt,
-        std::move(completion));
+    request(receiver, get, "/api/points?acc="_L1 + percentEncode(currentAccountName()),
+        std::nullopt, std::move(completion));
 }
 
 void pointsSignin(QObject* receiver, FlagCompletion completion)
@@ -164,13 +170,14 @@ void pointsSignin(QObject* receiver, FlagCompletion completion)
 
 void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion)
 {
-    request(receiver, post, u"/api/points/exchange"_s, withMe({ { "amount"_L1, QJsonValue(amount) } }),
-        toFlag(std::move(completion)));
+    request(receiver, post, u"/api/points/exchange"_s,
+        withMe({ { "amount"_L1, QJsonValue(amount) } }), toFlag(std::move(completion)));
 }
 
 void redeem(QObject* receiver, const QString& code, Completion completion)
 {
-    request(receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
+    request(
+        receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
 }
 
 void roomState(QObject* receiver, const QString& id, RoomCompletion completion)
@@ -193,7 +200,8 @@ void roomCreate(QObject* receiver, RoomCompletion completion)
 
 void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion)
 {
-    request(receiver, post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } }, toRoom(std::move(completion)));
+    request(receiver, post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } },
+        toRoom(std::move(completion)));
 }
 
 void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion)

@@ -41,10 +41,8 @@ QLabel* CommunityPage::showAction(bool ok, const std::optional<QString>& error,
 std::function<void(CommunityPage::Items, std::optional<QString>)> CommunityPage::listCompletion(
     QString emptyText, RowBuilder row)
 {
-    return [this, emptyText = std::move(emptyText), row = std::move(row)](
-               Items items, std::optional<QString> error) {
-        showList(items, error, emptyText, row);
-    };
+    return [this, emptyText = std::move(emptyText), row = std::move(row)](Items items,
+               std::optional<QString> error) { showList(items, error, emptyText, row); };
 }
 
 std::function<void(bool, std::optional<QString>)> CommunityPage::actionCompletion(

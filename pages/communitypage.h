@@ -33,8 +33,8 @@ public:
     static QString trimmed(const QString& text);
 
     // The list pattern. An empty `emptyText` shows nothing for an empty list.
-    void showList(const Items& items, const std::optional<QString>& error,
-        const QString& emptyText, const RowBuilder& row);
+    void showList(const Items& items, const std::optional<QString>& error, const QString& emptyText,
+        const RowBuilder& row);
     // The action pattern; returns the paragraph's label.
     QLabel* showAction(bool ok, const std::optional<QString>& error, const QString& successText,
         const QString& failureText);

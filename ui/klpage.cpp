@@ -12,9 +12,9 @@
 #include "theme.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QEvent>
 #include <QScrollArea>
 #include <QSpacerItem>
 
@@ -120,9 +120,8 @@ void KlPage::updateGaps()
     const QObject* previousVisible = nullptr;
     for (const Row& row : std::as_const(m_rows)) {
         const bool visible = row.view && !row.view->isHidden();
-        const int gap = visible && previousVisible
-            ? m_spacingAfter.value(previousVisible, kStackSpacing)
-            : 0;
+        const int gap
+            = visible && previousVisible ? m_spacingAfter.value(previousVisible, kStackSpacing) : 0;
         row.gapAbove->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
         if (visible)
             previousVisible = row.view;

@@ -59,9 +59,9 @@ public:
     // button.
     void tapBack();
 
-    // Appends `view` as the next row with `gap` points above it (between visible rows). 10, the stack's own
-    // spacing, leaves the spacing untouched. As in a phone stack view, the gap is kept as the
-    // spacing after the previous last row; on an empty stack it is kept after `view` itself,
+    // Appends `view` as the next row with `gap` points above it (between visible rows). 10, the
+    // stack's own spacing, leaves the spacing untouched. As in a phone stack view, the gap is kept
+    // as the spacing after the previous last row; on an empty stack it is kept after `view` itself,
     // so it then separates `view` from the row appended next.
     void add(QWidget* view, int gap = kStackSpacing);
 

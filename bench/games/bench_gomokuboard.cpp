@@ -1,8 +1,8 @@
 // Cost of one repaint of the Gomoku board as laid out on a 390-point-wide phone screen
 // (358 x 366 points), with a 40-stone middle game, the last-move ring and a win line.
 // The argument is the device pixel ratio of the offscreen image.
-#include <ui/fonts.h>
 #include <games/gui/gomokuboard.h>
+#include <ui/fonts.h>
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "gomokugamepage.h"
 
-#include <ui/fonts.h>
-#include <games/gomokuai.h>
 #include "gomokuboard.h"
+#include <games/gomokuai.h>
+#include <ui/fonts.h>
 #include <ui/labels.h>
 #include <ui/runafter.h>
 #include <ui/softbutton.h>

@@ -3,9 +3,9 @@
 //   gomoku-page [--two-players] [--second] [--level N] [--moves N] [--screenshot FILE]
 // --moves plays that many of the person's stones (the computer's evaluation) before showing;
 // --screenshot saves the window to FILE and quits.
-#include <ui/fonts.h>
 #include "gomokuboard.h"
 #include "gomokugamepage.h"
+#include <ui/fonts.h>
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
 

@@ -22,7 +22,7 @@ const QString accountKey = u"kl.account"_s;
 
 int fileMode(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 0777);
@@ -82,7 +82,8 @@ private Q_SLOTS:
 void AuthStoreTest::initTestCase()
 {
     useIsolatedStores();
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KL_AUTHSTORE_PROBE"), "the probe's path is set by the build");
+    QVERIFY2(
+        !qEnvironmentVariableIsEmpty("KL_AUTHSTORE_PROBE"), "the probe's path is set by the build");
 }
 
 void AuthStoreTest::init()
@@ -119,7 +120,8 @@ void AuthStoreTest::unreadableCacheReadsAbsentAndStaysUntouched_data()
     QTest::newRow("not JSON") << QByteArray("mimi");
     QTest::newRow("an array") << QByteArray(R"([{"acc":"mimi"}])");
     QTest::newRow("coin as text") << QByteArray(R"({"acc":"mimi","coin":"10"})");
-    QTest::newRow("coin beyond 64 bits") << QByteArray(R"({"acc":"mimi","coin":9223372036854775808})");
+    QTest::newRow("coin beyond 64 bits")
+        << QByteArray(R"({"acc":"mimi","coin":9223372036854775808})");
 }
 
 void AuthStoreTest::unreadableCacheReadsAbsentAndStaysUntouched()
@@ -162,7 +164,9 @@ void AuthStoreTest::tokenLivesInTheSecretService()
 
     // Seen from outside, through the Secret Service itself.
     QProcess lookup;
-    lookup.start(u"secret-tool"_s, { u"lookup"_s, u"server"_s, u"xingwan-test-"_s + QCoreApplication::applicationName(), u"user"_s, u"kl.token"_s });
+    lookup.start(u"secret-tool"_s,
+        { u"lookup"_s, u"server"_s, u"xingwan-test-"_s + QCoreApplication::applicationName(),
+            u"user"_s, u"kl.token"_s });
     if (!lookup.waitForStarted())
         QSKIP("secret-tool is not installed");
     QVERIFY(lookup.waitForFinished(30000));

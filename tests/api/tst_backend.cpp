@@ -1,8 +1,8 @@
 // End to end against the real backend stand-in (xingwan-server) when it has been built:
 // a member signs in, the session survives a second process, the profile and the chat
 // work with the stored token. Skipped when the server binary is not there.
-#include <api/api.h>
 #include "apitestsupport.h"
+#include <api/api.h>
 #include <api/authstore.h>
 
 #include <QProcess>
@@ -46,13 +46,15 @@ void BackendTest::initTestCase()
     QVERIFY(add.waitForFinished(60000));
     QVERIFY2(add.exitCode() == 0, add.readAllStandardError().constData());
 
-    m_server.start(binary, { u"serve"_s, u"--db"_s, db, u"--port"_s, u"0"_s, u"--threads"_s, u"2"_s });
+    m_server.start(
+        binary, { u"serve"_s, u"--db"_s, db, u"--port"_s, u"0"_s, u"--threads"_s, u"2"_s });
     QVERIFY(m_server.waitForStarted());
     static const QRegularExpression listening(u"listening on ([^\\s]+):(\\d+)"_s);
     QByteArray output;
     QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT((output += m_server.readAllStandardOutput(),
-                                 match = listening.match(QString::fromUtf8(output)), match.hasMatch()),
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (output += m_server.readAllStandardOutput(),
+            match = listening.match(QString::fromUtf8(output)), match.hasMatch()),
         30000);
     Api::setBaseForTesting(u"http://127.0.0.1:"_s + match.captured(2));
     AuthStore::clear();
@@ -72,7 +74,9 @@ void BackendTest::cleanupTestCase()
 std::optional<std::pair<bool, std::optional<QString>>> BackendTest::login(const QString& pwd)
 {
     std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::login(this, m_member, pwd, [&seen](bool ok, std::optional<QString> error) { seen = { ok, error }; });
+    Api::login(this, m_member, pwd, [&seen](bool ok, std::optional<QString> error) {
+        seen = { ok, error };
+    });
     if (!QTest::qWaitFor([&seen] { return seen.has_value(); }, 20000))
         return std::nullopt;
     return seen;
@@ -97,7 +101,8 @@ void BackendTest::loginRoundTrip()
 
     // What a restarted client finds.
     QProcess probe;
-    probe.start(qEnvironmentVariable("KL_AUTHSTORE_PROBE"), { u"check"_s, *AuthStore::token(), m_member });
+    probe.start(
+        qEnvironmentVariable("KL_AUTHSTORE_PROBE"), { u"check"_s, *AuthStore::token(), m_member });
     QVERIFY(probe.waitForFinished(60000));
     QCOMPARE(probe.exitCode(), 0);
 

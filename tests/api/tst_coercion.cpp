@@ -37,9 +37,12 @@ void CoercionTest::stringReads_data()
     QTest::newRow("integer") << QByteArray(R"({"v":12})") << u"12"_s;
     QTest::newRow("negative") << QByteArray(R"({"v":-7})") << u"-7"_s;
     QTest::newRow("fraction") << QByteArray(R"({"v":3.5})") << u"3.5"_s;
-    QTest::newRow("2^53+1 exact") << QByteArray(R"({"v":9007199254740993})") << u"9007199254740993"_s;
-    QTest::newRow("int64 max") << QByteArray(R"({"v":9223372036854775807})") << u"9223372036854775807"_s;
-    QTest::newRow("int64 min") << QByteArray(R"({"v":-9223372036854775808})") << u"-9223372036854775808"_s;
+    QTest::newRow("2^53+1 exact") << QByteArray(R"({"v":9007199254740993})")
+                                  << u"9007199254740993"_s;
+    QTest::newRow("int64 max") << QByteArray(R"({"v":9223372036854775807})")
+                               << u"9223372036854775807"_s;
+    QTest::newRow("int64 min") << QByteArray(R"({"v":-9223372036854775808})")
+                               << u"-9223372036854775808"_s;
     QTest::newRow("true") << QByteArray(R"({"v":true})") << u"1"_s;
     QTest::newRow("false") << QByteArray(R"({"v":false})") << u"0"_s;
     QTest::newRow("null") << QByteArray(R"({"v":null})") << u"<null>"_s;
@@ -61,20 +64,28 @@ void CoercionTest::integerReads_data()
     QTest::newRow("number") << QByteArray(R"({"v":12})") << qint64(12);
     QTest::newRow("3.9 truncates") << QByteArray(R"({"v":3.9})") << qint64(3);
     QTest::newRow("-3.9 truncates toward zero") << QByteArray(R"({"v":-3.9})") << qint64(-3);
-    QTest::newRow("2^53+1 exact") << QByteArray(R"({"v":9007199254740993})") << qint64(9007199254740993);
-    QTest::newRow("int64 max") << QByteArray(R"({"v":9223372036854775807})") << std::numeric_limits<qint64>::max();
-    QTest::newRow("int64 min") << QByteArray(R"({"v":-9223372036854775808})") << std::numeric_limits<qint64>::min();
-    QTest::newRow("number beyond 64 bits") << QByteArray(R"({"v":12345678901234567890})") << qint64(0);
+    QTest::newRow("2^53+1 exact") << QByteArray(R"({"v":9007199254740993})")
+                                  << qint64(9007199254740993);
+    QTest::newRow("int64 max") << QByteArray(R"({"v":9223372036854775807})")
+                               << std::numeric_limits<qint64>::max();
+    QTest::newRow("int64 min") << QByteArray(R"({"v":-9223372036854775808})")
+                               << std::numeric_limits<qint64>::min();
+    QTest::newRow("number beyond 64 bits")
+        << QByteArray(R"({"v":12345678901234567890})") << qint64(0);
     QTest::newRow("huge exponent") << QByteArray(R"({"v":1e300})") << qint64(0);
     QTest::newRow("true") << QByteArray(R"({"v":true})") << qint64(1);
     QTest::newRow("false") << QByteArray(R"({"v":false})") << qint64(0);
     QTest::newRow("text 12") << QByteArray(R"({"v":"12"})") << qint64(12);
     QTest::newRow("text -7") << QByteArray(R"({"v":"-7"})") << qint64(-7);
     QTest::newRow("text +12") << QByteArray(R"({"v":"+12"})") << qint64(12);
-    QTest::newRow("text int64 max") << QByteArray(R"({"v":"9223372036854775807"})") << std::numeric_limits<qint64>::max();
-    QTest::newRow("text int64 min") << QByteArray(R"({"v":"-9223372036854775808"})") << std::numeric_limits<qint64>::min();
-    QTest::newRow("text 2^53+1") << QByteArray(R"({"v":"9007199254740993"})") << qint64(9007199254740993);
-    QTest::newRow("text beyond 64 bits") << QByteArray(R"({"v":"9223372036854775808"})") << qint64(0);
+    QTest::newRow("text int64 max")
+        << QByteArray(R"({"v":"9223372036854775807"})") << std::numeric_limits<qint64>::max();
+    QTest::newRow("text int64 min")
+        << QByteArray(R"({"v":"-9223372036854775808"})") << std::numeric_limits<qint64>::min();
+    QTest::newRow("text 2^53+1") << QByteArray(R"({"v":"9007199254740993"})")
+                                 << qint64(9007199254740993);
+    QTest::newRow("text beyond 64 bits")
+        << QByteArray(R"({"v":"9223372036854775808"})") << qint64(0);
     QTest::newRow("text 12a") << QByteArray(R"({"v":"12a"})") << qint64(0);
     QTest::newRow("text leading space") << QByteArray(R"({"v":" 12"})") << qint64(0);
     QTest::newRow("text trailing space") << QByteArray(R"({"v":"12 "})") << qint64(0);
@@ -104,7 +115,8 @@ void CoercionTest::arrayKeepsOnlyObjects_data()
     QTest::newRow("mixed") << QByteArray(R"({"v":[{"n":"a"},2,"t",null,[{"n":"x"}],{"n":"b"}]})")
                            << QStringList { u"a"_s, u"b"_s };
     QTest::newRow("empty array") << QByteArray(R"({"v":[]})") << QStringList {};
-    QTest::newRow("single object, not an array") << QByteArray(R"({"v":{"n":"a"}})") << QStringList {};
+    QTest::newRow("single object, not an array")
+        << QByteArray(R"({"v":{"n":"a"}})") << QStringList {};
     QTest::newRow("text") << QByteArray(R"({"v":"[{}]"})") << QStringList {};
     QTest::newRow("missing") << QByteArray(R"({"w":[{"n":"a"}]})") << QStringList {};
 }

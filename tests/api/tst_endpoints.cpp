@@ -1,8 +1,8 @@
 // Every endpoint's wire form in one table, then the completion shapes.
-#include <api/api.h>
 #include "apitestsupport.h"
-#include <api/authstore.h>
 #include "testserver.h"
+#include <api/api.h>
+#include <api/authstore.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +24,8 @@ struct WireCase {
 };
 
 // Names of the listed objects, or "error:<text>".
-QStringList describe(const std::optional<QList<QJsonObject>>& items, const std::optional<QString>& error)
+QStringList describe(
+    const std::optional<QList<QJsonObject>>& items, const std::optional<QString>& error)
 {
     if (error)
         return { u"error:"_s + *error };
@@ -37,34 +38,83 @@ QStringList describe(const std::optional<QList<QJsonObject>>& items, const std::
 const QList<WireCase>& wireCases()
 {
     static const QList<WireCase> cases {
-        { "chat", [](QObject* r, Done d) { Api::chat(r, 80, [d](auto, auto) { d(); }); }, "GET", "/api/chat?limit=80", {} },
-        { "sendChat", [](QObject* r, Done d) { Api::sendChat(r, u"你好 🐱"_s, [d](bool, auto) { d(); }); }, "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
-        { "rank, not encoded", [](QObject* r, Done d) { Api::rank(r, u"coin&x=1"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rank?by=coin&x=1", {} },
-        { "shop", [](QObject* r, Done d) { Api::shop(r, [d](auto, auto) { d(); }); }, "GET", "/api/shop", {} },
-        { "buy", [](QObject* r, Done d) { Api::buy(r, u"hat-1"_s, [d](bool, auto) { d(); }); }, "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
-        { "board", [](QObject* r, Done d) { Api::board(r, [d](auto, auto) { d(); }); }, "GET", "/api/board", {} },
-        { "postBoard", [](QObject* r, Done d) { Api::postBoard(r, u"喵"_s, [d](bool, auto) { d(); }); }, "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
-        { "online", [](QObject* r, Done d) { Api::online(r, [d](auto, auto) { d(); }); }, "GET", "/api/online", {} },
-        { "friends", [](QObject* r, Done d) { Api::friends(r, [d](auto, auto) { d(); }); }, "GET", "/api/friends", {} },
-        { "friendRequest", [](QObject* r, Done d) { Api::friendRequest(r, u"bob"_s, [d](bool, auto) { d(); }); }, "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
-        { "messages, chinese partner", [](QObject* r, Done d) { Api::messages(r, u"小明"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
-        { "messages, hostile partner", [](QObject* r, Done d) { Api::messages(r, u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); }); }, "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
-        { "sendMessage", [](QObject* r, Done d) { Api::sendMessage(r, u"bob"_s, u"hi"_s, [d](bool, auto) { d(); }); }, "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
-        { "season", [](QObject* r, Done d) { Api::season(r, [d](auto, auto) { d(); }); }, "GET", "/api/season", {} },
-        { "seasonMe", [](QObject* r, Done d) { Api::seasonMe(r, [d](auto, auto) { d(); }); }, "GET", "/api/season/me?acc=mimi", {} },
-        { "seasonSignup", [](QObject* r, Done d) { Api::seasonSignup(r, [d](bool, auto) { d(); }); }, "POST", "/api/season/signup", R"({"acc":"mimi"})" },
-        { "seasonClaim", [](QObject* r, Done d) { Api::seasonClaim(r, [d](bool, auto) { d(); }); }, "POST", "/api/season/claim", R"({"acc":"mimi"})" },
-        { "points", [](QObject* r, Done d) { Api::points(r, [d](auto, auto) { d(); }); }, "GET", "/api/points?acc=mimi", {} },
-        { "pointsSignin", [](QObject* r, Done d) { Api::pointsSignin(r, [d](bool, auto) { d(); }); }, "POST", "/api/points/signin", R"({"acc":"mimi"})" },
-        { "pointsExchange, a number", [](QObject* r, Done d) { Api::pointsExchange(r, 9007199254740993, [d](bool, auto) { d(); }); }, "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
-        { "redeem", [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto, auto) { d(); }); }, "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
-        { "roomState", [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto, auto) { d(); }); }, "GET", "/api/rooms/state?id=r%201%2F2", {} },
-        { "roomMove", [](QObject* r, Done d) { Api::roomMove(r, u"r1"_s, 7, 14, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
-        { "roomCreate, no body", [](QObject* r, Done d) { Api::roomCreate(r, [d](auto, auto) { d(); }); }, "POST", "/api/rooms", {} },
-        { "roomJoin", [](QObject* r, Done d) { Api::roomJoin(r, u"r1"_s, [d](auto, auto) { d(); }); }, "POST", "/api/rooms/join", R"({"id":"r1"})" },
-        { "health", [](QObject* r, Done d) { Api::health(r, [d](bool, QString, qint64) { d(); }); }, "GET", "/api/health", {} },
-        { "ping", [](QObject* r, Done d) { Api::ping(r, [d](qint64) { d(); }); }, "GET", "/api/health", {} },
-        { "integrity", [](QObject* r, Done d) { Api::integrity(r, [d](bool, QString) { d(); }); }, "GET", "/api/integrity", {} },
+        { "chat", [](QObject* r, Done d) { Api::chat(r, 80, [d](auto, auto) { d(); }); }, "GET",
+            "/api/chat?limit=80", {} },
+        { "sendChat",
+            [](QObject* r, Done d) { Api::sendChat(r, u"你好 🐱"_s, [d](bool, auto) { d(); }); },
+            "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
+        { "rank, not encoded",
+            [](QObject* r, Done d) { Api::rank(r, u"coin&x=1"_s, [d](auto, auto) { d(); }); },
+            "GET", "/api/rank?by=coin&x=1", {} },
+        { "shop", [](QObject* r, Done d) { Api::shop(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/shop", {} },
+        { "buy", [](QObject* r, Done d) { Api::buy(r, u"hat-1"_s, [d](bool, auto) { d(); }); },
+            "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
+        { "board", [](QObject* r, Done d) { Api::board(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/board", {} },
+        { "postBoard",
+            [](QObject* r, Done d) { Api::postBoard(r, u"喵"_s, [d](bool, auto) { d(); }); },
+            "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
+        { "online", [](QObject* r, Done d) { Api::online(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/online", {} },
+        { "friends", [](QObject* r, Done d) { Api::friends(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/friends", {} },
+        { "friendRequest",
+            [](QObject* r, Done d) { Api::friendRequest(r, u"bob"_s, [d](bool, auto) { d(); }); },
+            "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
+        { "messages, chinese partner",
+            [](QObject* r, Done d) { Api::messages(r, u"小明"_s, [d](auto, auto) { d(); }); },
+            "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
+        { "messages, hostile partner",
+            [](QObject* r, Done d) {
+                Api::messages(r, u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); });
+            },
+            "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
+        { "sendMessage",
+            [](QObject* r, Done d) {
+                Api::sendMessage(r, u"bob"_s, u"hi"_s, [d](bool, auto) { d(); });
+            },
+            "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
+        { "season", [](QObject* r, Done d) { Api::season(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/season", {} },
+        { "seasonMe", [](QObject* r, Done d) { Api::seasonMe(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/season/me?acc=mimi", {} },
+        { "seasonSignup",
+            [](QObject* r, Done d) { Api::seasonSignup(r, [d](bool, auto) { d(); }); }, "POST",
+            "/api/season/signup", R"({"acc":"mimi"})" },
+        { "seasonClaim", [](QObject* r, Done d) { Api::seasonClaim(r, [d](bool, auto) { d(); }); },
+            "POST", "/api/season/claim", R"({"acc":"mimi"})" },
+        { "points", [](QObject* r, Done d) { Api::points(r, [d](auto, auto) { d(); }); }, "GET",
+            "/api/points?acc=mimi", {} },
+        { "pointsSignin",
+            [](QObject* r, Done d) { Api::pointsSignin(r, [d](bool, auto) { d(); }); }, "POST",
+            "/api/points/signin", R"({"acc":"mimi"})" },
+        { "pointsExchange, a number",
+            [](QObject* r, Done d) {
+                Api::pointsExchange(r, 9007199254740993, [d](bool, auto) { d(); });
+            },
+            "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
+        { "redeem",
+            [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto, auto) { d(); }); },
+            "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
+        { "roomState",
+            [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto, auto) { d(); }); },
+            "GET", "/api/rooms/state?id=r%201%2F2", {} },
+        { "roomMove",
+            [](QObject* r, Done d) { Api::roomMove(r, u"r1"_s, 7, 14, [d](auto, auto) { d(); }); },
+            "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
+        { "roomCreate, no body",
+            [](QObject* r, Done d) { Api::roomCreate(r, [d](auto, auto) { d(); }); }, "POST",
+            "/api/rooms", {} },
+        { "roomJoin",
+            [](QObject* r, Done d) { Api::roomJoin(r, u"r1"_s, [d](auto, auto) { d(); }); }, "POST",
+            "/api/rooms/join", R"({"id":"r1"})" },
+        { "health", [](QObject* r, Done d) { Api::health(r, [d](bool, QString, qint64) { d(); }); },
+            "GET", "/api/health", {} },
+        { "ping", [](QObject* r, Done d) { Api::ping(r, [d](qint64) { d(); }); }, "GET",
+            "/api/health", {} },
+        { "integrity", [](QObject* r, Done d) { Api::integrity(r, [d](bool, QString) { d(); }); },
+            "GET", "/api/integrity", {} },
     };
     return cases;
 }
@@ -140,7 +190,8 @@ void EndpointsTest::wireForm()
         const QJsonObject body = QJsonDocument::fromJson(sent.body).object();
         QCOMPARE(body, QJsonDocument::fromJson(expected.body).object());
         for (const QString& key : body.keys())
-            QCOMPARE(body.value(key).type(), QJsonDocument::fromJson(expected.body).object().value(key).type());
+            QCOMPARE(body.value(key).type(),
+                QJsonDocument::fromJson(expected.body).object().value(key).type());
     }
 }
 
@@ -167,9 +218,14 @@ void EndpointsTest::memberNameIsReadAtEachCall_data()
     QTest::addColumn<QByteArray>("cached"); // empty: nothing cached
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QString>("acc");
-    QTest::newRow("account when acc is absent") << QByteArray(R"({"account":"second"})") << QByteArray("/api/points?acc=second") << u"second"_s;
-    QTest::newRow("non-ASCII name encoded") << QByteArray(R"({"acc":"咪 &="})") << QByteArray("/api/points?acc=%E5%92%AA%20%26%3D") << u"咪 &="_s;
-    QTest::newRow("nothing cached: sent empty") << QByteArray() << QByteArray("/api/points?acc=") << QString();
+    QTest::newRow("account when acc is absent")
+        << QByteArray(R"({"account":"second"})") << QByteArray("/api/points?acc=second")
+        << u"second"_s;
+    QTest::newRow("non-ASCII name encoded")
+        << QByteArray(R"({"acc":"咪 &="})") << QByteArray("/api/points?acc=%E5%92%AA%20%26%3D")
+        << u"咪 &="_s;
+    QTest::newRow("nothing cached: sent empty")
+        << QByteArray() << QByteArray("/api/points?acc=") << QString();
 }
 
 void EndpointsTest::memberNameIsReadAtEachCall()
@@ -197,19 +253,39 @@ void EndpointsTest::listShapes_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("board: empty list falls back to messages") << u"board"_s << QByteArray(R"({"list":[],"messages":[{"n":"m1"},{"n":"m2"}]})") << QStringList { u"m1"_s, u"m2"_s };
-    QTest::newRow("board: non-empty list wins") << u"board"_s << QByteArray(R"({"list":[{"n":"l1"}],"messages":[{"n":"m1"}]})") << QStringList { u"l1"_s };
-    QTest::newRow("board: list of non-objects falls back") << u"board"_s << QByteArray(R"({"list":[1,"x"],"messages":[{"n":"m1"}]})") << QStringList { u"m1"_s };
-    QTest::newRow("chat: messages first") << u"chat"_s << QByteArray(R"({"messages":[{"n":"m1"}],"list":[{"n":"l1"}]})") << QStringList { u"m1"_s };
-    QTest::newRow("chat: list second") << u"chat"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList { u"l1"_s };
-    QTest::newRow("chat: inside data") << u"chat"_s << QByteArray(R"({"ok":true,"data":{"messages":[{"n":"d1"}]}})") << QStringList { u"d1"_s };
-    QTest::newRow("shop: no items, no error") << u"shop"_s << QByteArray(R"({"ok":true})") << QStringList {};
-    QTest::newRow("shop: items") << u"shop"_s << QByteArray(R"({"items":[{"n":"i1"},null,{"n":"i2"}]})") << QStringList { u"i1"_s, u"i2"_s };
-    QTest::newRow("rank: falls back to rank") << u"rank"_s << QByteArray(R"({"rank":[{"n":"r1"}]})") << QStringList { u"r1"_s };
-    QTest::newRow("online: falls back to online") << u"online"_s << QByteArray(R"({"online":[{"n":"o1"}]})") << QStringList { u"o1"_s };
-    QTest::newRow("friends: falls back to friends") << u"friends"_s << QByteArray(R"({"friends":[{"n":"f1"}]})") << QStringList { u"f1"_s };
-    QTest::newRow("messages: no second key") << u"messages"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList {};
-    QTest::newRow("error text, no list") << u"board"_s << QByteArray(R"({"ok":false,"msg":"维护中"})") << QStringList { u"error:维护中"_s };
+    QTest::newRow("board: empty list falls back to messages")
+        << u"board"_s << QByteArray(R"({"list":[],"messages":[{"n":"m1"},{"n":"m2"}]})")
+        << QStringList { u"m1"_s, u"m2"_s };
+    QTest::newRow("board: non-empty list wins")
+        << u"board"_s << QByteArray(R"({"list":[{"n":"l1"}],"messages":[{"n":"m1"}]})")
+        << QStringList { u"l1"_s };
+    QTest::newRow("board: list of non-objects falls back")
+        << u"board"_s << QByteArray(R"({"list":[1,"x"],"messages":[{"n":"m1"}]})")
+        << QStringList { u"m1"_s };
+    QTest::newRow("chat: messages first")
+        << u"chat"_s << QByteArray(R"({"messages":[{"n":"m1"}],"list":[{"n":"l1"}]})")
+        << QStringList { u"m1"_s };
+    QTest::newRow("chat: list second")
+        << u"chat"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList { u"l1"_s };
+    QTest::newRow("chat: inside data")
+        << u"chat"_s << QByteArray(R"({"ok":true,"data":{"messages":[{"n":"d1"}]}})")
+        << QStringList { u"d1"_s };
+    QTest::newRow("shop: no items, no error")
+        << u"shop"_s << QByteArray(R"({"ok":true})") << QStringList {};
+    QTest::newRow("shop: items") << u"shop"_s
+                                 << QByteArray(R"({"items":[{"n":"i1"},null,{"n":"i2"}]})")
+                                 << QStringList { u"i1"_s, u"i2"_s };
+    QTest::newRow("rank: falls back to rank")
+        << u"rank"_s << QByteArray(R"({"rank":[{"n":"r1"}]})") << QStringList { u"r1"_s };
+    QTest::newRow("online: falls back to online")
+        << u"online"_s << QByteArray(R"({"online":[{"n":"o1"}]})") << QStringList { u"o1"_s };
+    QTest::newRow("friends: falls back to friends")
+        << u"friends"_s << QByteArray(R"({"friends":[{"n":"f1"}]})") << QStringList { u"f1"_s };
+    QTest::newRow("messages: no second key")
+        << u"messages"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList {};
+    QTest::newRow("error text, no list")
+        << u"board"_s << QByteArray(R"({"ok":false,"msg":"维护中"})")
+        << QStringList { u"error:维护中"_s };
 }
 
 void EndpointsTest::listShapes()
@@ -247,7 +323,8 @@ void EndpointsTest::flagShape_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("success") << QByteArray(R"({"ok":true})") << true << QString();
     QTest::newRow("success without ok") << QByteArray(R"({"list":[]})") << true << QString();
-    QTest::newRow("ok false with msg") << QByteArray(R"({"ok":false,"msg":"余额不足"})") << false << u"余额不足"_s;
+    QTest::newRow("ok false with msg")
+        << QByteArray(R"({"ok":false,"msg":"余额不足"})") << false << u"余额不足"_s;
     QTest::newRow("bad format") << QByteArray("nope") << false << u"服务器返回格式不对"_s;
 }
 
@@ -258,7 +335,9 @@ void EndpointsTest::flagShape()
     QFETCH(QString, error);
     m_server->setReply({ 200, answer });
     std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::buy(this, u"hat"_s, [&seen](bool flag, std::optional<QString> text) { seen = { flag, text }; });
+    Api::buy(this, u"hat"_s, [&seen](bool flag, std::optional<QString> text) {
+        seen = { flag, text };
+    });
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
     QCOMPARE(seen->first, ok);
     QCOMPARE(seen->second, ok ? std::nullopt : std::optional(error));
@@ -270,10 +349,13 @@ void EndpointsTest::roomShape_data()
     QTest::addColumn<QString>("roomId"); // null: no room
     QTest::addColumn<QString>("error"); // null: no error
     QTest::newRow("room object") << QByteArray(R"({"room":{"id":"r9"}})") << u"r9"_s << QString();
-    QTest::newRow("room inside data") << QByteArray(R"({"ok":true,"data":{"room":{"id":"r9"}}})") << u"r9"_s << QString();
-    QTest::newRow("no room: absent and no error") << QByteArray(R"({"ok":true})") << QString() << QString();
+    QTest::newRow("room inside data")
+        << QByteArray(R"({"ok":true,"data":{"room":{"id":"r9"}}})") << u"r9"_s << QString();
+    QTest::newRow("no room: absent and no error")
+        << QByteArray(R"({"ok":true})") << QString() << QString();
     QTest::newRow("room not an object") << QByteArray(R"({"room":"r9"})") << QString() << QString();
-    QTest::newRow("error") << QByteArray(R"({"ok":false,"error":"房间已满"})") << QString() << u"房间已满"_s;
+    QTest::newRow("error") << QByteArray(R"({"ok":false,"error":"房间已满"})") << QString()
+                           << u"房间已满"_s;
 }
 
 void EndpointsTest::roomShape()
@@ -297,7 +379,8 @@ void EndpointsTest::objectShapePassesTheResultOn()
     auto seen = std::make_shared<Captured>();
     Api::season(this, capture(seen));
     QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
-    QCOMPARE(seen->result, std::optional(QJsonObject { { "name"_L1, u"S3"_s }, { "rank"_L1, QJsonArray() } }));
+    QCOMPARE(seen->result,
+        std::optional(QJsonObject { { "name"_L1, u"S3"_s }, { "rank"_L1, QJsonArray() } }));
     QCOMPARE(seen->error, std::nullopt);
 }
 
@@ -339,13 +422,17 @@ void EndpointsTest::integrity_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::newRow("neither ok nor message") << QByteArray("{}") << true << QString();
-    QTest::newRow("ok false inside data") << QByteArray(R"({"ok":true,"data":{"ok":false,"message":"签名不符"}})") << false << u"签名不符"_s;
+    QTest::newRow("ok false inside data")
+        << QByteArray(R"({"ok":true,"data":{"ok":false,"message":"签名不符"}})") << false
+        << u"签名不符"_s;
     QTest::newRow("ok 0 inside data") << QByteArray(R"({"data":{"ok":0}})") << false << QString();
-    QTest::newRow("ok 1 with message") << QByteArray(R"({"ok":1,"message":"完整"})") << true << u"完整"_s;
+    QTest::newRow("ok 1 with message")
+        << QByteArray(R"({"ok":1,"message":"完整"})") << true << u"完整"_s;
     QTest::newRow("ok 2 is no boolean") << QByteArray(R"({"data":{"ok":2}})") << true << QString();
     QTest::newRow("ok as text is no boolean") << QByteArray(R"({"ok":"no"})") << true << QString();
     QTest::newRow("message as number") << QByteArray(R"({"message":12})") << true << u"12"_s;
-    QTest::newRow("top-level ok false is an error") << QByteArray(R"({"ok":false,"msg":"校验失败"})") << false << u"校验失败"_s;
+    QTest::newRow("top-level ok false is an error")
+        << QByteArray(R"({"ok":false,"msg":"校验失败"})") << false << u"校验失败"_s;
     QTest::newRow("bad format") << QByteArray("[]") << false << u"服务器返回格式不对"_s;
 }
 

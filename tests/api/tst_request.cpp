@@ -1,9 +1,9 @@
 // The request layer against a real HTTP server on loopback.
-#include <api/api.h>
 #include "apitestsupport.h"
+#include "testserver.h"
+#include <api/api.h>
 #include <api/authstore.h>
 #include <api/networkrequest.h>
-#include "testserver.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -72,8 +72,8 @@ private Q_SLOTS:
     void tlsFailure();
 
 private:
-    std::shared_ptr<Captured> send(const QString& method, const QString& path,
-        std::optional<QJsonObject> body = std::nullopt);
+    std::shared_ptr<Captured> send(
+        const QString& method, const QString& path, std::optional<QJsonObject> body = std::nullopt);
 
     std::unique_ptr<TestServer> m_server;
 };
@@ -111,12 +111,18 @@ void RequestTest::wireForm_data()
     QTest::addColumn<QByteArray>("body"); // empty: no body
     QTest::addColumn<Token>("token");
 
-    QTest::newRow("GET with its query, no token") << u"GET"_s << u"/api/admin/logs?limit=40"_s << QByteArray() << Token::None;
+    QTest::newRow("GET with its query, no token")
+        << u"GET"_s << u"/api/admin/logs?limit=40"_s << QByteArray() << Token::None;
     QTest::newRow("GET with token") << u"GET"_s << u"/api/me"_s << QByteArray() << Token::Set;
-    QTest::newRow("empty token sends no Authorization") << u"GET"_s << u"/api/me"_s << QByteArray() << Token::Empty;
-    QTest::newRow("POST with body and token") << u"POST"_s << u"/api/board"_s << QByteArray(R"({"acc":"咪咪","text":"喵 \"hi\"\n"})") << Token::Set;
-    QTest::newRow("POST without body") << u"POST"_s << u"/api/rooms"_s << QByteArray() << Token::Set;
-    QTest::newRow("already encoded query kept") << u"GET"_s << u"/api/messages?with=%E5%B0%8F&acc=a%26b"_s << QByteArray() << Token::None;
+    QTest::newRow("empty token sends no Authorization")
+        << u"GET"_s << u"/api/me"_s << QByteArray() << Token::Empty;
+    QTest::newRow("POST with body and token")
+        << u"POST"_s << u"/api/board"_s << QByteArray(R"({"acc":"咪咪","text":"喵 \"hi\"\n"})")
+        << Token::Set;
+    QTest::newRow("POST without body")
+        << u"POST"_s << u"/api/rooms"_s << QByteArray() << Token::Set;
+    QTest::newRow("already encoded query kept")
+        << u"GET"_s << u"/api/messages?with=%E5%B0%8F&acc=a%26b"_s << QByteArray() << Token::None;
 }
 
 void RequestTest::wireForm()
@@ -184,14 +190,23 @@ void RequestTest::envelopeWhateverTheStatus_data()
     QTest::addColumn<QString>("error"); // null: success with `result`
     QTest::addColumn<QByteArray>("result");
 
-    QTest::newRow("500 with ok false and error") << 500 << QByteArray(R"({"ok":false,"error":"库存不足"})") << u"库存不足"_s << QByteArray();
-    QTest::newRow("502 HTML page") << 502 << QByteArray("<html><h1>Bad Gateway</h1></html>") << u"服务器返回格式不对"_s << QByteArray();
-    QTest::newRow("200 empty body") << 200 << QByteArray() << u"服务器返回格式不对"_s << QByteArray();
-    QTest::newRow("200 empty array") << 200 << QByteArray("[]") << u"服务器返回格式不对"_s << QByteArray();
-    QTest::newRow("401 with ok true data") << 401 << QByteArray(R"({"ok":true,"data":{"a":1}})") << QString() << QByteArray(R"({"a":1})");
-    QTest::newRow("404 with a list") << 404 << QByteArray(R"({"list":[]})") << QString() << QByteArray(R"({"list":[]})");
-    QTest::newRow("400 with message") << 400 << QByteArray(R"({"ok":0,"message":"参数错误"})") << u"参数错误"_s << QByteArray();
-    QTest::newRow("200 data unwrapped") << 200 << QByteArray(R"({"ok":true,"data":{"room":{"id":"r1"}}})") << QString() << QByteArray(R"({"room":{"id":"r1"}})");
+    QTest::newRow("500 with ok false and error")
+        << 500 << QByteArray(R"({"ok":false,"error":"库存不足"})") << u"库存不足"_s << QByteArray();
+    QTest::newRow("502 HTML page") << 502 << QByteArray("<html><h1>Bad Gateway</h1></html>")
+                                   << u"服务器返回格式不对"_s << QByteArray();
+    QTest::newRow("200 empty body")
+        << 200 << QByteArray() << u"服务器返回格式不对"_s << QByteArray();
+    QTest::newRow("200 empty array")
+        << 200 << QByteArray("[]") << u"服务器返回格式不对"_s << QByteArray();
+    QTest::newRow("401 with ok true data") << 401 << QByteArray(R"({"ok":true,"data":{"a":1}})")
+                                           << QString() << QByteArray(R"({"a":1})");
+    QTest::newRow("404 with a list")
+        << 404 << QByteArray(R"({"list":[]})") << QString() << QByteArray(R"({"list":[]})");
+    QTest::newRow("400 with message")
+        << 400 << QByteArray(R"({"ok":0,"message":"参数错误"})") << u"参数错误"_s << QByteArray();
+    QTest::newRow("200 data unwrapped")
+        << 200 << QByteArray(R"({"ok":true,"data":{"room":{"id":"r1"}}})") << QString()
+        << QByteArray(R"({"room":{"id":"r1"}})");
 }
 
 void RequestTest::envelopeWhateverTheStatus()
@@ -200,7 +215,8 @@ void RequestTest::envelopeWhateverTheStatus()
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
     QFETCH(QByteArray, result);
-    m_server->setReply({ status, body, status == 502 ? QByteArray("text/html") : QByteArray("application/json") });
+    m_server->setReply(
+        { status, body, status == 502 ? QByteArray("text/html") : QByteArray("application/json") });
     const auto seen = send(u"GET"_s, u"/api/x"_s);
     QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
     QCOMPARE(seen->error.has_value(), !error.isNull());
@@ -253,7 +269,8 @@ void RequestTest::completionsArriveOnceInAnswerOrder()
 {
     m_server->setHandler([](const RecordedRequest& sent) {
         const bool slow = sent.target.endsWith("slow");
-        return CannedReply { 200, slow ? R"({"n":"slow"})" : R"({"n":"fast"})", "application/json", slow ? 400 : 0 };
+        return CannedReply { 200, slow ? R"({"n":"slow"})" : R"({"n":"fast"})", "application/json",
+            slow ? 400 : 0 };
     });
     QStringList order;
     const auto record = [&order](std::optional<QJsonObject> result, std::optional<QString>) {
@@ -288,9 +305,11 @@ void RequestTest::redirectsStayOnTheBackend()
     QVERIFY(elsewhere.listen());
     m_server->setHandler([&elsewhere](const RecordedRequest& sent) {
         if (sent.target == "/api/moved")
-            return CannedReply { 302, "", "text/plain", 0, false, 0, { { "Location", "/api/here" } } };
+            return CannedReply { 302, "", "text/plain", 0, false, 0,
+                { { "Location", "/api/here" } } };
         if (sent.target == "/api/away")
-            return CannedReply { 302, "", "text/plain", 0, false, 0, { { "Location", (elsewhere.base() + u"/api/here"_s).toUtf8() } } };
+            return CannedReply { 302, "", "text/plain", 0, false, 0,
+                { { "Location", (elsewhere.base() + u"/api/here"_s).toUtf8() } } };
         return CannedReply { 200, R"({"at":"backend"})" };
     });
     AuthStore::setToken(u"secret"_s);
@@ -352,7 +371,8 @@ void RequestTest::defaultIdleTimeoutIs15Seconds()
     QCOMPARE(Api::defaultTimeout, 15000ms);
     Api::setTimeoutForTesting(std::nullopt);
     QCOMPARE(Api::timeout(), 15000ms);
-    const QNetworkRequest built = Api::makeNetworkRequest(QUrl(u"http://127.0.0.1/api/me"_s), std::nullopt);
+    const QNetworkRequest built
+        = Api::makeNetworkRequest(QUrl(u"http://127.0.0.1/api/me"_s), std::nullopt);
     QCOMPARE(built.transferTimeout(), 15000);
 }
 
@@ -365,8 +385,8 @@ void RequestTest::tlsFailure()
     QProcess openssl;
     openssl.start(u"openssl"_s,
         { u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
-            dir.filePath(u"key.pem"_s), u"-out"_s, dir.filePath(u"cert.pem"_s), u"-days"_s,
-            u"2"_s, u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+            dir.filePath(u"key.pem"_s), u"-out"_s, dir.filePath(u"cert.pem"_s), u"-days"_s, u"2"_s,
+            u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
             u"subjectAltName=DNS:localhost,IP:127.0.0.1"_s });
     if (!openssl.waitForStarted())
         QSKIP("openssl is not installed");
@@ -392,9 +412,12 @@ void RequestTest::tlsFailure()
 
     // OpenSSL frees its per-thread state only when the transfer thread has really ended;
     // retire that thread now rather than racing the process exit.
-    const qsizetype threads = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const qsizetype threads
+        = QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     delete QCoreApplication::instance()->findChild<QNetworkAccessManager*>();
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < threads, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() < threads,
+        10000);
 }
 
 QTEST_GUILESS_MAIN(RequestTest)

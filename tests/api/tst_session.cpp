@@ -1,9 +1,9 @@
 // Signing in and refreshing the profile against a loopback server, and the device
 // fingerprint.
-#include <api/api.h>
 #include "apitestsupport.h"
-#include <api/authstore.h>
 #include "testserver.h"
+#include <api/api.h>
+#include <api/authstore.h>
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -83,15 +83,27 @@ void SessionTest::loginOutcome_data()
     QTest::addColumn<QString>("storedToken"); // the token afterwards
     QTest::addColumn<QString>("cachedName"); // the cached account's name afterwards
 
-    QTest::newRow("top level") << QByteArray(R"({"ok":true,"token":"t1","account":{"acc":"mimi","coin":5}})") << true << QString() << u"t1"_s << u"mimi"_s;
-    QTest::newRow("inside data") << QByteArray(R"({"ok":true,"data":{"token":"t1","account":{"acc":"mimi"}}})") << true << QString() << u"t1"_s << u"mimi"_s;
-    QTest::newRow("empty token") << QByteArray(R"({"token":"","account":{"acc":"mimi"}})") << false << noToken << u"old"_s << u"before"_s;
-    QTest::newRow("token not a text") << QByteArray(R"({"token":123,"account":{"acc":"mimi"}})") << false << noToken << u"old"_s << u"before"_s;
-    QTest::newRow("no account") << QByteArray(R"({"token":"t1"})") << false << noToken << u"old"_s << u"before"_s;
-    QTest::newRow("account not an object") << QByteArray(R"({"token":"t1","account":"mimi"})") << false << noToken << u"old"_s << u"before"_s;
-    QTest::newRow("unreadable account keeps the cache") << QByteArray(R"({"token":"t1","account":{"acc":"mimi","coin":"5"}})") << true << QString() << u"t1"_s << u"before"_s;
-    QTest::newRow("ok false") << QByteArray(R"({"ok":false,"msg":"密码错误"})") << false << u"密码错误"_s << u"old"_s << u"before"_s;
-    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false << u"服务器返回格式不对"_s << u"old"_s << u"before"_s;
+    QTest::newRow("top level") << QByteArray(
+        R"({"ok":true,"token":"t1","account":{"acc":"mimi","coin":5}})")
+                               << true << QString() << u"t1"_s << u"mimi"_s;
+    QTest::newRow("inside data") << QByteArray(
+        R"({"ok":true,"data":{"token":"t1","account":{"acc":"mimi"}}})")
+                                 << true << QString() << u"t1"_s << u"mimi"_s;
+    QTest::newRow("empty token") << QByteArray(R"({"token":"","account":{"acc":"mimi"}})") << false
+                                 << noToken << u"old"_s << u"before"_s;
+    QTest::newRow("token not a text") << QByteArray(R"({"token":123,"account":{"acc":"mimi"}})")
+                                      << false << noToken << u"old"_s << u"before"_s;
+    QTest::newRow("no account") << QByteArray(R"({"token":"t1"})") << false << noToken << u"old"_s
+                                << u"before"_s;
+    QTest::newRow("account not an object") << QByteArray(R"({"token":"t1","account":"mimi"})")
+                                           << false << noToken << u"old"_s << u"before"_s;
+    QTest::newRow("unreadable account keeps the cache")
+        << QByteArray(R"({"token":"t1","account":{"acc":"mimi","coin":"5"}})") << true << QString()
+        << u"t1"_s << u"before"_s;
+    QTest::newRow("ok false") << QByteArray(R"({"ok":false,"msg":"密码错误"})") << false
+                              << u"密码错误"_s << u"old"_s << u"before"_s;
+    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false << u"服务器返回格式不对"_s
+                              << u"old"_s << u"before"_s;
 }
 
 void SessionTest::loginOutcome()
@@ -146,13 +158,23 @@ void SessionTest::refresh_data()
     QTest::addColumn<QString>("returnedName"); // null: no account returned
     QTest::addColumn<QString>("cachedName");
 
-    QTest::newRow("account replaces the cache") << u"t"_s << QByteArray(R"({"account":{"acc":"new","coin":9007199254740993}})") << u"new"_s << u"new"_s;
-    QTest::newRow("inside data") << u"t"_s << QByteArray(R"({"ok":true,"data":{"account":{"account":"new2"}}})") << u"new2"_s << u"new2"_s;
-    QTest::newRow("empty token still asks") << QString() << QByteArray(R"({"account":{"acc":"new"}})") << u"new"_s << u"new"_s;
-    QTest::newRow("no account") << u"t"_s << QByteArray(R"({"ok":true})") << QString() << u"before"_s;
-    QTest::newRow("unreadable account") << u"t"_s << QByteArray(R"({"account":{"nick":7}})") << QString() << u"before"_s;
-    QTest::newRow("account not an object") << u"t"_s << QByteArray(R"({"account":[{"acc":"x"}]})") << QString() << u"before"_s;
-    QTest::newRow("ok false") << u"t"_s << QByteArray(R"({"ok":false,"msg":"登录已过期"})") << QString() << u"before"_s;
+    QTest::newRow("account replaces the cache")
+        << u"t"_s << QByteArray(R"({"account":{"acc":"new","coin":9007199254740993}})") << u"new"_s
+        << u"new"_s;
+    QTest::newRow("inside data") << u"t"_s
+                                 << QByteArray(
+                                        R"({"ok":true,"data":{"account":{"account":"new2"}}})")
+                                 << u"new2"_s << u"new2"_s;
+    QTest::newRow("empty token still asks")
+        << QString() << QByteArray(R"({"account":{"acc":"new"}})") << u"new"_s << u"new"_s;
+    QTest::newRow("no account") << u"t"_s << QByteArray(R"({"ok":true})") << QString()
+                                << u"before"_s;
+    QTest::newRow("unreadable account")
+        << u"t"_s << QByteArray(R"({"account":{"nick":7}})") << QString() << u"before"_s;
+    QTest::newRow("account not an object")
+        << u"t"_s << QByteArray(R"({"account":[{"acc":"x"}]})") << QString() << u"before"_s;
+    QTest::newRow("ok false") << u"t"_s << QByteArray(R"({"ok":false,"msg":"登录已过期"})")
+                              << QString() << u"before"_s;
     QTest::newRow("not JSON") << u"t"_s << QByteArray("oops") << QString() << u"before"_s;
 }
 
@@ -245,7 +267,8 @@ void SessionTest::staleRefreshWritesNothing()
 
 void SessionTest::deviceFingerprint()
 {
-    static const QRegularExpression shape(u"^ios-[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
+    static const QRegularExpression shape(
+        u"^ios-[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_s);
     const QByteArray machine = "0123456789abcdef0123456789abcdef";
     const QString id = Api::deviceIdFromMachineId(machine);
     QVERIFY2(shape.match(id).hasMatch(), qPrintable(id));
@@ -262,14 +285,16 @@ void SessionTest::deviceFingerprint()
 
 void SessionTest::loginSurvivesARestart()
 {
-    m_server->setReply({ 200, R"({"ok":true,"data":{"token":"persisted-token","account":{"acc":"mimi","nick":"咪咪"}}})" });
+    m_server->setReply({ 200,
+        R"({"ok":true,"data":{"token":"persisted-token","account":{"acc":"mimi","nick":"咪咪"}}})" });
     const auto seen = login(u"mimi"_s, u"pw"_s);
     QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
     QVERIFY(seen->ok);
 
     // A second process finds the token and the account.
     QProcess probe;
-    probe.start(qEnvironmentVariable("KL_AUTHSTORE_PROBE"), { u"check"_s, u"persisted-token"_s, u"mimi"_s });
+    probe.start(qEnvironmentVariable("KL_AUTHSTORE_PROBE"),
+        { u"check"_s, u"persisted-token"_s, u"mimi"_s });
     QVERIFY(probe.waitForFinished(60000));
     QCOMPARE(probe.exitCode(), 0);
 }

@@ -2,11 +2,11 @@
 // invariant between the move list and the stones, and where screenshots go.
 #pragma once
 
-#include <ui/fonts.h>
+#include "screenshots.h"
 #include <games/gomokuai.h>
 #include <games/gui/gomokuboard.h>
 #include <games/gui/gomokugamepage.h>
-#include "screenshots.h"
+#include <ui/fonts.h>
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +20,6 @@ inline void clickPoint(GomokuBoard* board, int index)
 {
     QTest::mouseClick(board, Qt::LeftButton, {}, board->centreOf(index).toPoint());
 }
-
 
 inline QString moveText(std::size_t count) { return QStringLiteral("第 %1 手").arg(count); }
 

@@ -55,11 +55,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, GomokuGamePlay,
         PlayCase { "off the board is refused", { -1, 225, at(7, 7) }, 2, false, 0, {},
             { false, false, true } },
         PlayCase { "five wins and keeps the winner's turn", fiveForBlack(), 1, true, 1,
-            { at(0, 7), at(1, 7), at(2, 7), at(3, 7), at(4, 7) },
-            std::vector<bool>(9, true) },
-        PlayCase { "nothing after the end", [] { auto m = fiveForBlack(); m.push_back(at(9, 9)); return m; }(),
+            { at(0, 7), at(1, 7), at(2, 7), at(3, 7), at(4, 7) }, std::vector<bool>(9, true) },
+        PlayCase { "nothing after the end",
+            [] {
+                auto m = fiveForBlack();
+                m.push_back(at(9, 9));
+                return m;
+            }(),
             1, true, 1, { at(0, 7), at(1, 7), at(2, 7), at(3, 7), at(4, 7) },
-            [] { std::vector<bool> a(9, true); a.push_back(false); return a; }() }),
+            [] {
+                std::vector<bool> a(9, true);
+                a.push_back(false);
+                return a;
+            }() }),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -153,8 +161,7 @@ TEST(GomokuGame, ResumedAtEveryMoveEndsLikeOneGame)
 
 TEST(GomokuGame, ResumeSeesAFinishedPosition)
 {
-    const GomokuGame won = GomokuGame::resume(
-        boardFrom({ "XXXXX", "OOOO" }), 2);
+    const GomokuGame won = GomokuGame::resume(boardFrom({ "XXXXX", "OOOO" }), 2);
     EXPECT_TRUE(won.over());
     EXPECT_EQ(won.winner(), 1);
     EXPECT_FALSE(won.canPlace(at(9, 9)));

@@ -1,9 +1,9 @@
 // Whole games on the page, played with real clicks: against each computer level from both
 // sides, and between two players on one device. Screenshots of a game in progress and of a
 // win are saved to $KL_SCREENSHOT_DIR.
+#include "pagetestsupport.h"
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
-#include "pagetestsupport.h"
 #include <ui/softbutton.h>
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The Gomoku page against its real timers: the computer's delayed moves, taps while it
 // thinks, undo and restart (including a computer move still waiting), wins and the full board.
-#include <ui/pageheader.h>
 #include "pagetestsupport.h"
+#include <ui/pageheader.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 

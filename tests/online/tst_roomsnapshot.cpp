@@ -23,12 +23,22 @@ void RoomSnapshotTest::fields_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<qint64>("turn");
     QTest::addColumn<qint64>("winner");
-    QTest::newRow("as sent") << QByteArray(R"({"id":"12345678","host":"mimi","state":"playing","turn":2,"winner":0})") << u"12345678"_s << u"playing"_s << qint64(2) << qint64(0);
-    QTest::newRow("numbers as text") << QByteArray(R"({"id":12345678,"state":"done","turn":"1","winner":"2"})") << u"12345678"_s << u"done"_s << qint64(1) << qint64(2);
-    QTest::newRow("wrong types read leniently") << QByteArray(R"({"id":"","state":7,"turn":[2],"winner":{"a":1}})") << QString() << u"7"_s << qint64(0) << qint64(0);
-    QTest::newRow("a state this client does not know") << QByteArray(R"({"state":"paused","turn":true})") << QString() << u"paused"_s << qint64(1) << qint64(0);
-    QTest::newRow("huge numbers") << QByteArray(R"({"turn":1e300,"winner":-99999999999999999999})") << QString() << QString() << qint64(0) << qint64(0);
-    QTest::newRow("nothing") << QByteArray("{}") << QString() << QString() << qint64(0) << qint64(0);
+    QTest::newRow("as sent") << QByteArray(
+        R"({"id":"12345678","host":"mimi","state":"playing","turn":2,"winner":0})")
+                             << u"12345678"_s << u"playing"_s << qint64(2) << qint64(0);
+    QTest::newRow("numbers as text")
+        << QByteArray(R"({"id":12345678,"state":"done","turn":"1","winner":"2"})") << u"12345678"_s
+        << u"done"_s << qint64(1) << qint64(2);
+    QTest::newRow("wrong types read leniently")
+        << QByteArray(R"({"id":"","state":7,"turn":[2],"winner":{"a":1}})") << QString() << u"7"_s
+        << qint64(0) << qint64(0);
+    QTest::newRow("a state this client does not know")
+        << QByteArray(R"({"state":"paused","turn":true})") << QString() << u"paused"_s << qint64(1)
+        << qint64(0);
+    QTest::newRow("huge numbers") << QByteArray(R"({"turn":1e300,"winner":-99999999999999999999})")
+                                  << QString() << QString() << qint64(0) << qint64(0);
+    QTest::newRow("nothing") << QByteArray("{}") << QString() << QString() << qint64(0)
+                             << qint64(0);
 }
 
 void RoomSnapshotTest::fields()
@@ -51,8 +61,10 @@ void RoomSnapshotTest::board_data()
     QTest::addColumn<QList<int>>("expected"); // pairs of index, value; all else empty
     QTest::newRow("not a list") << QByteArray(R"("1,2,0")") << QList<int> {};
     QTest::newRow("short list") << QByteArray("[1,2]") << QList<int> { 0, 1, 1, 2 };
-    QTest::newRow("non-numbers are empty") << QByteArray(R"([1,"2",null,{},2])") << QList<int> { 0, 1, 4, 2 };
-    QTest::newRow("fractions taken as integers") << QByteArray("[1.9,2.0]") << QList<int> { 0, 1, 1, 2 };
+    QTest::newRow("non-numbers are empty")
+        << QByteArray(R"([1,"2",null,{},2])") << QList<int> { 0, 1, 4, 2 };
+    QTest::newRow("fractions taken as integers")
+        << QByteArray("[1.9,2.0]") << QList<int> { 0, 1, 1, 2 };
     QByteArray longList = "[";
     for (int i = 0; i < 300; ++i)
         longList += i == 0 ? "1" : ",2";

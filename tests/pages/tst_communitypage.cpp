@@ -80,12 +80,21 @@ void CommunityPageTest::listPattern_data()
     QTest::addColumn<QStringList>("rows");
 
     const QString empty = u"还没有留言，来写第一条吧。"_s;
-    QTest::newRow("error text shown exactly") << false << QByteArray() << u"网络错误：Connection refused"_s << empty << QStringList { u"网络错误：Connection refused"_s };
-    QTest::newRow("an error wins over a list") << true << QByteArray(R"([{"t":"a"}])") << u"维护中"_s << empty << QStringList { u"维护中"_s };
-    QTest::newRow("no list") << false << QByteArray() << QString() << empty << QStringList { empty };
-    QTest::newRow("empty list") << true << QByteArray("[]") << QString() << empty << QStringList { empty };
-    QTest::newRow("empty list, no empty text") << true << QByteArray("[]") << QString() << QString() << QStringList {};
-    QTest::newRow("rows in order") << true << QByteArray(R"([{"t":"一"},{"t":"二 🐱"},{"t":"<b>三</b>"}])") << QString() << empty << QStringList { u"一"_s, u"二 🐱"_s, u"<b>三</b>"_s };
+    QTest::newRow("error text shown exactly")
+        << false << QByteArray() << u"网络错误：Connection refused"_s << empty
+        << QStringList { u"网络错误：Connection refused"_s };
+    QTest::newRow("an error wins over a list")
+        << true << QByteArray(R"([{"t":"a"}])") << u"维护中"_s << empty
+        << QStringList { u"维护中"_s };
+    QTest::newRow("no list") << false << QByteArray() << QString() << empty
+                             << QStringList { empty };
+    QTest::newRow("empty list") << true << QByteArray("[]") << QString() << empty
+                                << QStringList { empty };
+    QTest::newRow("empty list, no empty text")
+        << true << QByteArray("[]") << QString() << QString() << QStringList {};
+    QTest::newRow("rows in order")
+        << true << QByteArray(R"([{"t":"一"},{"t":"二 🐱"},{"t":"<b>三</b>"}])") << QString()
+        << empty << QStringList { u"一"_s, u"二 🐱"_s, u"<b>三</b>"_s };
 }
 
 void CommunityPageTest::listPattern()
@@ -196,7 +205,8 @@ void CommunityPageTest::pageClosedMidRequest()
     else if (kind == "action"_L1)
         Api::postBoard(page, u"喵"_s, page->actionCompletion(u"已发布 ✓"_s, u"发布失败"_s));
     else if (kind == "flag"_L1)
-        Api::pointsSignin(page, [p = page.data()](bool, std::optional<QString>) { p->paragraph(u"x"_s); });
+        Api::pointsSignin(
+            page, [p = page.data()](bool, std::optional<QString>) { p->paragraph(u"x"_s); });
     else
         Api::points(page, [p = page.data()](auto, auto) { p->paragraph(u"x"_s); });
     delete page.data();
@@ -214,8 +224,9 @@ void CommunityPageTest::answersArriveOnAnOpenPage()
     m_server->setReply({ .body = R"({"list":[{"nick":"小咪","acc":"mimi"},{"acc":"u7"}]})" });
     CommunityPage page(u"好友"_s, QString(), u"👥"_s);
     page.loadViewIfNeeded();
-    Api::friends(&page, page.listCompletion(u"还没有好友，先加一个吧。"_s,
-                            [&page](const QJsonObject& e) { page.kv(CommunityPage::displayName(e), u"好友"_s); }));
+    Api::friends(&page,
+        page.listCompletion(u"还没有好友，先加一个吧。"_s,
+            [&page](const QJsonObject& e) { page.kv(CommunityPage::displayName(e), u"好友"_s); }));
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 2, 10000);
     QCOMPARE(paragraphTexts(page), (QStringList { u"小咪"_s, u"u7"_s }));
 }

@@ -1,12 +1,12 @@
 // Actions reach the page that owns them, with the right argument, and never a destroyed
 // page: buttons, link rows, TapTarget and delayed tasks.
+#include "uitestsupport.h"
 #include <ui/accentbutton.h>
 #include <ui/glasscard.h>
 #include <ui/klpage.h>
 #include <ui/runafter.h>
 #include <ui/softbutton.h>
 #include <ui/taptarget.h>
-#include "uitestsupport.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

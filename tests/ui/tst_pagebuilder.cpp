@@ -1,5 +1,6 @@
 // KlPage: header and scroll frames, row spacing, the inner layout of each row kind, and the
 // line kinds of InfoPage.
+#include "uitestsupport.h"
 #include <ui/accentbutton.h>
 #include <ui/elidedlabel.h>
 #include <ui/fonts.h>
@@ -9,7 +10,6 @@
 #include <ui/pageheader.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
-#include "uitestsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 // Chinese and colour emoji render for real offscreen, and the built pages look as designed
 // (screenshots are saved for a person to look at).
+#include "uitestsupport.h"
 #include <ui/alert.h>
 #include <ui/fonts.h>
 #include <ui/infopage.h>
 #include <ui/klpage.h>
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
-#include "uitestsupport.h"
 
 #include <QApplication>
 #include <QGlyphRun>

@@ -18,4 +18,3 @@ inline int gapBetween(const QWidget* upper, const QWidget* lower, const QWidget*
 {
     return frameIn(lower, ancestor).top() - (frameIn(upper, ancestor).top() + upper->height());
 }
-
