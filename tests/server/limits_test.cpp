@@ -101,7 +101,7 @@ std::size_t residentKiB()
 }
 
 // Many hostile bodies at once cost the server about what the connections cost, not what the
-// bodies would unpack or add up to.
+// bodies would add up to (32 × 8 MiB if they were read).
 TEST(Limits, ParallelHostileBodiesKeepMemoryBounded)
 {
     TestServer server;
@@ -109,12 +109,12 @@ TEST(Limits, ParallelHostileBodiesKeepMemoryBounded)
     std::vector<std::future<int>> clients;
     for (int i = 0; i < 32; ++i) {
         clients.push_back(std::async(std::launch::async, [&, i] {
+            const bool chunked = i % 2 == 1;
+            const std::string piece = chunked ? chunk(16384) : std::string(16384, 'a');
             RawConnection c(server.port());
-            c.send(head(i % 2 ? "Transfer-Encoding: chunked\r\n" : "Content-Length: 1048576\r\n"));
-            for (int k = 0; k < 64; ++k) {
-                if (!c.send(i % 2 ? chunk(16384) : std::string(16384, 'a')))
-                    break;
-            }
+            c.send(
+                head(chunked ? "Transfer-Encoding: chunked\r\n" : "Content-Length: 8388608\r\n"));
+            for (int k = 0; k < 512 && c.send(piece); ++k) { }
             const auto a = c.read();
             return a ? a->status : 0;
         }));
