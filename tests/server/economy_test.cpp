@@ -196,11 +196,13 @@ TEST_F(Economy, SeasonRewardOnceAfterTheEndForPoints)
     EXPECT_EQ(http.get("/api/season/me", alice).body["signed"], true);
     EXPECT_EQ(http.post("/api/season/signup", json::object(), alice).msg(), "你已经报名了");
     // No reward while the season runs, nor for a season without a single point.
-    EXPECT_EQ(http.post("/api/season/claim", json::object(), alice).msg(), "赛季结束后才能领取奖励");
+    EXPECT_EQ(
+        http.post("/api/season/claim", json::object(), alice).msg(), "赛季结束后才能领取奖励");
     ASSERT_TRUE(http.post("/api/season/signup", json::object(), bob).ok());
     server.exec("UPDATE season_entries SET points = 3 WHERE acc = 'alice'");
     server.exec("UPDATE seasons SET status = '已结束'");
-    EXPECT_EQ(http.post("/api/season/claim", json::object(), bob).msg(), "本赛季没有积分，没有奖励可领");
+    EXPECT_EQ(
+        http.post("/api/season/claim", json::object(), bob).msg(), "本赛季没有积分，没有奖励可领");
     ASSERT_TRUE(http.post("/api/season/claim", json::object(), alice).ok());
     EXPECT_EQ(me(alice)["coin"], 200);
     EXPECT_EQ(http.post("/api/season/claim", json::object(), alice).msg(), "奖励已经领取过了");
