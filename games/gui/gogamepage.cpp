@@ -4,7 +4,6 @@
 #include <games/goai.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
-#include <ui/runafter.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 
@@ -41,7 +40,7 @@ void GoGamePage::setRandom(std::unique_ptr<GomokuAI::Random> random)
 
 void GoGamePage::setGame(const GoGame& game)
 {
-    m_pendingMove = 0;
+    m_computerMove.cancel();
     m_game = game;
     sync();
 }
@@ -97,7 +96,7 @@ void GoGamePage::tapReset() { reset(); }
 
 void GoGamePage::reset()
 {
-    m_pendingMove = 0;
+    m_computerMove.cancel();
     m_game.reset();
     sync();
     if (!m_vsComputer) {
@@ -183,7 +182,7 @@ void GoGamePage::tapUndo()
     if (m_game.history().empty())
         return;
     // A computer reply still waiting belonged to the position being taken back.
-    m_pendingMove = 0;
+    m_computerMove.cancel();
     m_game.undo();
     sync();
     setStatus(u"已悔棋"_s);
@@ -191,15 +190,7 @@ void GoGamePage::tapUndo()
 
 void GoGamePage::scheduleComputerMove(int delayMs)
 {
-    const quint64 ticket = ++m_nextTicket;
-    m_pendingMove = ticket;
-    // The page is the task's context: a page closed during the delay drops the task.
-    runAfter(this, delayMs, [this, ticket] {
-        if (m_pendingMove != ticket)
-            return;
-        m_pendingMove = 0;
-        computerMove();
-    });
+    m_computerMove.schedule(delayMs, [this] { computerMove(); });
 }
 
 void GoGamePage::computerMove()

@@ -6,6 +6,7 @@
 #include <games/gogame.h>
 #include <games/gomokuai.h>
 #include <ui/klpage.h>
+#include <ui/pendingtask.h>
 
 #include <memory>
 
@@ -42,7 +43,7 @@ public:
 
     const GoGame& game() const { return m_game; }
     // True while a computer move is scheduled and has not run yet.
-    bool computerThinking() const { return m_pendingMove != 0; }
+    bool computerThinking() const { return m_computerMove.pending(); }
 
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int passReplyMs, int openingMs);
@@ -89,10 +90,7 @@ private:
     QLabel* m_rules = nullptr;
     GoGame m_game;
     std::unique_ptr<GomokuAI::Random> m_random;
-    // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
-    // current was cancelled by undo, restart or a new game value and does nothing.
-    quint64 m_pendingMove = 0;
-    quint64 m_nextTicket = 0;
+    PendingTask m_computerMove { this }; // undo and restart call it off
     int m_replyDelayMs = kReplyDelayMs;
     int m_passReplyDelayMs = kPassReplyDelayMs;
     int m_openingDelayMs = kOpeningDelayMs;

@@ -4,7 +4,6 @@
 #include <games/gomokuai.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
-#include <ui/runafter.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 
@@ -85,7 +84,7 @@ void GomokuGamePage::viewDidLayoutSubviews()
 
 void GomokuGamePage::reset()
 {
-    cancelComputerMove();
+    m_computerMove.cancel();
     m_game.reset();
     showBoard();
 
@@ -167,7 +166,7 @@ void GomokuGamePage::tapUndo()
             --keep;
         }
     }
-    cancelComputerMove();
+    m_computerMove.cancel();
     while (m_game.history().size() > keep)
         m_game.undo();
     showBoard();
@@ -176,18 +175,8 @@ void GomokuGamePage::tapUndo()
 
 void GomokuGamePage::scheduleComputerMove(int delayMs)
 {
-    const quint64 ticket = ++m_nextTicket;
-    m_pendingMove = ticket;
-    // The page is the task's context: a page closed during the delay drops the task.
-    runAfter(this, delayMs, [this, ticket] {
-        if (m_pendingMove != ticket)
-            return;
-        m_pendingMove = 0;
-        computerMove();
-    });
+    m_computerMove.schedule(delayMs, [this] { computerMove(); });
 }
-
-void GomokuGamePage::cancelComputerMove() { m_pendingMove = 0; }
 
 void GomokuGamePage::computerMove()
 {

@@ -5,6 +5,7 @@
 
 #include <games/gomokugame.h>
 #include <ui/klpage.h>
+#include <ui/pendingtask.h>
 
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     bool over() const { return m_game.over(); }
     const std::vector<int>& history() const { return m_game.history(); }
     // True while a computer move is scheduled and has not run yet.
-    bool computerThinking() const { return m_pendingMove != 0; }
+    bool computerThinking() const { return m_computerMove.pending(); }
 
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int openingMs);
@@ -69,7 +70,6 @@ private:
     void place(int index);
     void showBoard();
     void scheduleComputerMove(int delayMs);
-    void cancelComputerMove();
     void computerMove();
     void setStatus(const QString& text, const QColor& color);
 
@@ -83,10 +83,7 @@ private:
     SoftButton* m_restartButton = nullptr;
     QLabel* m_hint = nullptr;
     GomokuGame m_game;
-    // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
-    // current was cancelled by undo or restart and does nothing.
-    quint64 m_pendingMove = 0;
-    quint64 m_nextTicket = 0;
+    PendingTask m_computerMove { this }; // undo and restart call it off
     int m_replyDelayMs = kReplyDelayMs;
     int m_openingDelayMs = kOpeningDelayMs;
 };

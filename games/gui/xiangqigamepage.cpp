@@ -4,7 +4,6 @@
 #include <games/xiangqiai.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
-#include <ui/runafter.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 
@@ -88,7 +87,7 @@ void XiangqiGamePage::tapReset() { reset(); }
 void XiangqiGamePage::reset()
 {
     // A computer move still waiting belongs to the old game.
-    m_pendingMove = 0;
+    m_computerMove.cancel();
     m_game.reset();
     m_selected = -1;
     sync();
@@ -169,7 +168,7 @@ void XiangqiGamePage::tapUndo()
     if (m_game.history().empty())
         return;
     // A reply still waiting would otherwise be played for the side that moves again now.
-    m_pendingMove = 0;
+    m_computerMove.cancel();
     m_game.undo();
     m_selected = -1;
     sync();
@@ -178,15 +177,7 @@ void XiangqiGamePage::tapUndo()
 
 void XiangqiGamePage::scheduleComputerMove(int delayMs)
 {
-    const quint64 ticket = ++m_nextTicket;
-    m_pendingMove = ticket;
-    // The page is the task's context: a page closed during the delay drops the task.
-    runAfter(this, delayMs, [this, ticket] {
-        if (m_pendingMove != ticket)
-            return;
-        m_pendingMove = 0;
-        computerMove();
-    });
+    m_computerMove.schedule(delayMs, [this] { computerMove(); });
 }
 
 void XiangqiGamePage::computerMove()

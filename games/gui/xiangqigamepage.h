@@ -6,6 +6,7 @@
 #include <games/gomokuai.h>
 #include <games/xiangqigame.h>
 #include <ui/klpage.h>
+#include <ui/pendingtask.h>
 
 #include <memory>
 
@@ -40,7 +41,7 @@ public:
     // The selected piece's point, -1 for none.
     int selected() const { return m_selected; }
     // True while a computer move is scheduled and has not run yet.
-    bool computerThinking() const { return m_pendingMove != 0; }
+    bool computerThinking() const { return m_computerMove.pending(); }
 
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int openingMs);
@@ -79,10 +80,7 @@ private:
     XiangqiGame m_game;
     int m_selected = -1;
     std::unique_ptr<GomokuAI::Random> m_random;
-    // Ticket of the scheduled computer move, 0 for none; a task whose ticket is no longer
-    // current was cancelled by undo or restart and does nothing.
-    quint64 m_pendingMove = 0;
-    quint64 m_nextTicket = 0;
+    PendingTask m_computerMove { this }; // undo and restart call it off
     int m_replyDelayMs = kReplyDelayMs;
     int m_openingDelayMs = kOpeningDelayMs;
 };
