@@ -3,18 +3,13 @@
 // pixel ratio of the offscreen image.
 #include <games/goai.h>
 #include <games/gui/goboard.h>
-#include <ui/fonts.h>
 
-#include <QApplication>
-#include <QImage>
-
-#include <benchmark/benchmark.h>
+#include "paintbench.h"
 
 namespace {
 
 void BM_PaintBoard(benchmark::State& state)
 {
-    const qreal ratio = static_cast<qreal>(state.range(0));
     GoBoard board;
     board.resize(358, 366);
     GoGame game;
@@ -27,29 +22,10 @@ void BM_PaintBoard(benchmark::State& state)
     board.setCells(game.cells());
     board.setLastIndex(game.lastIndex());
 
-    QImage image((QSizeF(board.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        board.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["pixels"] = image.width() * image.height();
+    paintRepeatedly(state, board);
 }
 BENCHMARK(BM_PaintBoard)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

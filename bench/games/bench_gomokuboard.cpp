@@ -2,18 +2,13 @@
 // (358 x 366 points), with a 40-stone middle game, the last-move ring and a win line.
 // The argument is the device pixel ratio of the offscreen image.
 #include <games/gui/gomokuboard.h>
-#include <ui/fonts.h>
 
-#include <QApplication>
-#include <QImage>
-
-#include <benchmark/benchmark.h>
+#include "paintbench.h"
 
 namespace {
 
 void BM_PaintBoard(benchmark::State& state)
 {
-    const qreal ratio = static_cast<qreal>(state.range(0));
     GomokuBoard board;
     board.resize(358, 366);
     GomokuAI::Board cells {};
@@ -27,29 +22,10 @@ void BM_PaintBoard(benchmark::State& state)
     board.setLastIndex(112);
     board.setWinLine({ 108, 109, 110, 111, 112 });
 
-    QImage image((QSizeF(board.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        board.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-    state.counters["pixels"] = image.width() * image.height();
+    paintRepeatedly(state, board);
 }
 BENCHMARK(BM_PaintBoard)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

@@ -1,0 +1,39 @@
+// Shared by the board paint benchmarks: one repaint of a view into an offscreen image per
+// iteration, at the device pixel ratio given as the benchmark's argument, and a main() that
+// starts offscreen Qt with the app's fonts.
+#pragma once
+
+#include <ui/fonts.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+inline void paintRepeatedly(benchmark::State& state, QWidget& view)
+{
+    const qreal ratio = static_cast<qreal>(state.range(0));
+    QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["pixels"] = image.width() * image.height();
+}
+
+inline int runWidgetBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installAppFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
