@@ -1,6 +1,17 @@
 #include "pages.h"
 
 #include "infotexts.h"
+#include "loginviewcontroller.h"
+
+#include <pages/adminlogpage.h>
+#include <pages/downloadpage.h>
+#include <pages/feedpage.h>
+#include <pages/fortunepage.h>
+#include <pages/networkpage.h>
+#include <pages/profilepage.h>
+#include <pages/securitypage.h>
+#include <pages/settingspage.h>
+#include <pages/toolspage.h>
 
 #include <ui/infopage.h>
 
@@ -37,6 +48,19 @@ Route infoRoute(
         lines, nullptr };
 }
 
+// A community page with the route's header texts.
+template <class Page> Screen* page(const Route& route)
+{
+    return new Page(route.title, route.subtitle, route.icon);
+}
+
+Screen* settingsPage(const Route& route)
+{
+    // After a sign-out the whole stack becomes a new login screen.
+    return new SettingsPage(route.title, route.subtitle, route.icon,
+        []() -> Screen* { return new LoginViewController; });
+}
+
 const QList<Route>& routes()
 {
     static const QList<Route> table {
@@ -46,25 +70,26 @@ const QList<Route>& routes()
         pageRoute(u"play.season", u"赛季页", u"赛季信息", u"📅"),
         pageRoute(u"social.friends", u"好友系统", u"添加和管理好友", u"👥"),
         pageRoute(u"social.dm", u"私聊", u"和好友说悄悄话", u"✉️"),
-        pageRoute(u"account.profile", u"用户小主页", u"我的资料", u"🏠"),
+        pageRoute(u"account.profile", u"用户小主页", u"我的资料", u"🏠", &page<ProfilePage>),
         pageRoute(u"social.board", u"留言板", u"给猫猫们留言", u"📝"),
         pageRoute(u"social.online-list", u"在线列表", u"当前在线玩家", u"🟢"),
         pageRoute(u"account.shop", u"商城", u"猫币兑换好物", u"🛍"),
         pageRoute(u"account.redeem", u"兑换中心", u"输入卡密兑换", u"🔑"),
         pageRoute(u"account.fish", u"兑换小鱼干", u"签到 · 兑换", u"🐟"),
-        pageRoute(u"account.feed", u"投喂小猫", u"点一下摸猫猫", u"🍖"),
-        pageRoute(u"tools.tools", u"实用工具", u"设备 · 网络 · 安全", u"🧰"),
-        pageRoute(u"tools.network", u"网络加速", u"延迟测试", u"🌐"),
-        pageRoute(u"tools.security", u"病毒检测", u"本地 · 网络 · 完整性", u"🛡"),
-        pageRoute(u"tools.download", u"手机下载", u"下载地址", u"📱"),
-        pageRoute(u"account.setting", u"个人设置", u"账号 · 数据", u"⚙️"),
-        pageRoute(u"admin.log", u"记录页", u"管理操作记录", u"📋"),
+        pageRoute(u"account.feed", u"投喂小猫", u"点一下摸猫猫", u"🍖", &page<FeedPage>),
+        pageRoute(u"tools.tools", u"实用工具", u"设备 · 网络 · 安全", u"🧰", &page<ToolsPage>),
+        pageRoute(u"tools.network", u"网络加速", u"延迟测试", u"🌐", &page<NetworkPage>),
+        pageRoute(
+            u"tools.security", u"病毒检测", u"本地 · 网络 · 完整性", u"🛡", &page<SecurityPage>),
+        pageRoute(u"tools.download", u"手机下载", u"下载地址", u"📱", &page<DownloadPage>),
+        pageRoute(u"account.setting", u"个人设置", u"账号 · 数据", u"⚙️", &settingsPage),
+        pageRoute(u"admin.log", u"记录页", u"管理操作记录", u"📋", &page<AdminLogPage>),
         infoRoute(u"account.recharge", u"充值猫币", u"💰", &InfoTexts::recharge),
         infoRoute(u"account.recharge-lv", u"累充等级", u"📈", &InfoTexts::rechargeLevels),
         pageRoute(u"account.member", u"星湾会员", u"会员权益", u"💳"),
         infoRoute(u"admin.customize", u"越狱定制", u"🧬", &InfoTexts::customize),
         infoRoute(u"admin.trollstore", u"巨魔商店", u"🧩", &InfoTexts::trollStore),
-        pageRoute(u"social.fortune", u"今日运势", u"每天一签", u"🔮"),
+        pageRoute(u"social.fortune", u"今日运势", u"每天一签", u"🔮", &page<FortunePage>),
         infoRoute(u"social.story", u"网站故事", u"📖", &InfoTexts::story),
         infoRoute(u"account.terms", u"协议中心", u"📜", &InfoTexts::terms),
         infoRoute(u"social.tutorial", u"新手教程", u"📚", &InfoTexts::tutorial),

@@ -2,11 +2,10 @@
 // Usage: xingwan-gtp [--seed N]   (a seed makes the computer's moves reproducible)
 #include "gtpengine.h"
 
-#include <charconv>
-#include <cstring>
+#include <games/engineargs.h>
+
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <string>
 
 namespace {
@@ -18,22 +17,9 @@ constexpr std::streamsize kMaxLine = 4096;
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<GomokuAI::Random> rng;
-    if (argc == 3 && std::strcmp(argv[1], "--seed") == 0) {
-        std::uint64_t seed = 0;
-        const char* end = argv[2] + std::strlen(argv[2]);
-        const auto [ptr, ec] = std::from_chars(argv[2], end, seed);
-        if (ec != std::errc() || ptr != end || ptr == argv[2]) {
-            std::cerr << "xingwan-gtp: --seed needs a non-negative integer\n";
-            return 2;
-        }
-        rng = std::make_unique<GomokuAI::SeededRandom>(seed);
-    } else if (argc != 1) {
-        std::cerr << "usage: xingwan-gtp [--seed N]\n";
+    const std::unique_ptr<GomokuAI::Random> rng = randomFromArguments(argc, argv, "xingwan-gtp");
+    if (!rng)
         return 2;
-    } else {
-        rng = std::make_unique<GomokuAI::SystemRandom>();
-    }
 
     GtpEngine engine(*rng);
     std::string buffer(kMaxLine + 1, '\0');

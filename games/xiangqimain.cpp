@@ -3,30 +3,17 @@
 // reproducible)
 #include "xiangqiengine.h"
 
-#include <charconv>
-#include <cstring>
+#include <games/engineargs.h>
+
 #include <iostream>
-#include <memory>
 #include <string>
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<GomokuAI::Random> rng;
-    if (argc == 3 && std::strcmp(argv[1], "--seed") == 0) {
-        std::uint64_t seed = 0;
-        const char* end = argv[2] + std::strlen(argv[2]);
-        const auto [ptr, ec] = std::from_chars(argv[2], end, seed);
-        if (ec != std::errc() || ptr != end) {
-            std::cerr << "xingwan-xiangqi: --seed needs a non-negative integer\n";
-            return 2;
-        }
-        rng = std::make_unique<GomokuAI::SeededRandom>(seed);
-    } else if (argc != 1) {
-        std::cerr << "usage: xingwan-xiangqi [--seed N]\n";
+    const std::unique_ptr<GomokuAI::Random> rng
+        = randomFromArguments(argc, argv, "xingwan-xiangqi");
+    if (!rng)
         return 2;
-    } else {
-        rng = std::make_unique<GomokuAI::SystemRandom>();
-    }
 
     XiangqiEngine engine(*rng);
     std::string line;
