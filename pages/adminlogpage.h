@@ -1,0 +1,18 @@
+#pragma once
+
+#include "communitypage.h"
+
+#include <QJsonObject>
+
+// The administrators' operation log; the backend decides who may read it.
+class AdminLogPage : public CommunityPage {
+    Q_OBJECT
+public:
+    using CommunityPage::CommunityPage;
+
+    // One entry as shown: time, two blanks, account, a line break, then the text or action.
+    static QString entryText(const QJsonObject& entry);
+
+protected:
+    void viewDidLoad() override;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "communitypage.h"
+
+#include <functional>
+
+// Refreshing the record, the version, and signing out on this device.
+class SettingsPage : public CommunityPage {
+    Q_OBJECT
+public:
+    // `makeLogin` makes the screen that replaces the whole stack after a sign-out (the app
+    // shell's login screen; the shell sits above this layer).
+    SettingsPage(const QString& title, const QString& subtitle, const QString& icon,
+        std::function<Screen*()> makeLogin);
+
+    void tapRefresh();
+    void tapClear();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    std::function<Screen*()> m_makeLogin;
+};
