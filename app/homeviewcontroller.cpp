@@ -1,5 +1,6 @@
 #include "homeviewcontroller.h"
 
+#include "chesstrainingpage.h"
 #include "loginviewcontroller.h"
 #include "pages.h"
 #include "roundedbox.h"
@@ -248,8 +249,10 @@ void HomeViewController::tapMenuItem(QAbstractButton* button)
     if (!stack)
         return;
     const MenuItem& item = m_menu[index];
-    // "play.chess" belongs to the game chooser; until the chooser is part of the app the
-    // router's fallback page stands in.
+    if (item.key == u"play.chess"_s) {
+        stack->push(new ChessTrainingPage, true);
+        return;
+    }
     stack->push(Pages::build(item.key, item.title).release(), true);
 }
 

@@ -1,0 +1,181 @@
+// The game chooser: its four steps on one container, and which page each path opens.
+#include <app/chesstrainingpage.h>
+
+#include <games/gui/gogamepage.h>
+#include <games/gui/gomokugamepage.h>
+#include <games/gui/xiangqigamepage.h>
+#include <online/gomokuroompage.h>
+#include <ui/alert.h>
+#include <ui/navigationstack.h>
+#include <ui/pageheader.h>
+#include <ui/taptarget.h>
+
+#include "apptestsupport.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<QWidget*> bodyViews(const ChessTrainingPage& page)
+{
+    return page.body()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+}
+
+// Taps a game card the way a finger does: press and release on it.
+void tapCard(ChessTrainingPage& page, int game)
+{
+    for (QWidget* view : bodyViews(page)) {
+        if (ChessTrainingPage::identifier(view) == QString::number(game)) {
+            QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, 40));
+            QCoreApplication::processEvents(); // the tapped card goes on the next turn
+            return;
+        }
+    }
+    QFAIL("no such card");
+}
+
+void tapChoice(ChessTrainingPage& page, const QString& title)
+{
+    for (auto* button : page.body()->findChildren<QAbstractButton*>()) {
+        if (button->text() == title) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no button "_s + title));
+}
+
+QString subtitle(const ChessTrainingPage& page) { return page.header()->subtitleLabel()->text(); }
+
+} // namespace
+
+class ChooserTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { initAppTest(); }
+    void init();
+    void cleanup() { delete m_stack; }
+    void freshPage();
+    void stepsAndHeights();
+    void opensTheChosenGame_data();
+    void opensTheChosenGame();
+    void onlineGomokuOpensTheRoom();
+    void onlineOtherGamesAlert();
+
+private:
+    ChessTrainingPage* m_page = nullptr;
+    QPointer<NavigationStack> m_stack;
+};
+
+void ChooserTest::init()
+{
+    m_stack = new NavigationStack;
+    m_stack->resize(390, 844);
+    m_page = new ChessTrainingPage;
+    m_stack->push(m_page, false);
+    m_stack->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_stack));
+}
+
+void ChooserTest::freshPage()
+{
+    QCOMPARE(subtitle(*m_page), u"选择棋种"_s);
+    QCOMPARE(bodyViews(*m_page).size(), 3);
+    QCOMPARE(m_page->body()->height(), 368);
+    QCOMPARE(m_page->body()->findChildren<QAbstractButton*>().size(), 0); // no back on step 0
+    QTRY_COMPARE(bodyViews(*m_page).first()->width(), m_page->body()->width());
+    QVERIFY(saveScreenshot(m_stack, u"chooser-games"_s));
+}
+
+void ChooserTest::stepsAndHeights()
+{
+    tapCard(*m_page, 0);
+    QCOMPARE(subtitle(*m_page), u"五子棋 · 选择模式"_s);
+    QCOMPARE(m_page->body()->height(), 248);
+    QCOMPARE(bodyViews(*m_page).size(), 4); // three modes and the back button
+    tapChoice(*m_page, u"人机对战"_s);
+    QCOMPARE(subtitle(*m_page), u"五子棋 · 选择 AI 难度"_s);
+    QCOMPARE(m_page->body()->height(), 308);
+    QVERIFY(saveScreenshot(m_stack, u"chooser-levels"_s));
+    tapChoice(*m_page, u"← 上一步"_s);
+    tapChoice(*m_page, u"本地双人"_s); // two players skip the level
+    QCOMPARE(subtitle(*m_page), u"五子棋 · 选择先后手"_s);
+    QCOMPARE(m_page->body()->height(), 188);
+    tapChoice(*m_page, u"← 上一步"_s); // one step back, even when the level was skipped
+    QCOMPARE(subtitle(*m_page), u"五子棋 · 选择 AI 难度"_s);
+    tapChoice(*m_page, u"← 上一步"_s);
+    tapChoice(*m_page, u"← 上一步"_s);
+    QCOMPARE(subtitle(*m_page), u"选择棋种"_s);
+    QCOMPARE(m_page->body()->height(), 368);
+}
+
+void ChooserTest::opensTheChosenGame_data()
+{
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<bool>("vsComputer");
+    QTest::addColumn<bool>("playerFirst");
+    QTest::addColumn<int>("difficulty");
+    QTest::newRow("Go, computer, hard, second")
+        << 1 << QStringList { u"人机对战"_s, u"困难"_s, u"后手（执白/黑）"_s } << true << false
+        << 3;
+    QTest::newRow("Xiangqi, two players")
+        << 2 << QStringList { u"本地双人"_s, u"先手（执黑/红）"_s } << false << true << 1;
+    QTest::newRow("Gomoku, computer, top level")
+        << 0 << QStringList { u"人机对战"_s, u"超凡"_s, u"先手（执黑/红）"_s } << true << true << 4;
+}
+
+void ChooserTest::opensTheChosenGame()
+{
+    QFETCH(int, game);
+    QFETCH(QStringList, choices);
+    QFETCH(bool, vsComputer);
+    QFETCH(bool, playerFirst);
+    QFETCH(int, difficulty);
+    tapCard(*m_page, game);
+    for (const QString& choice : choices)
+        tapChoice(*m_page, choice);
+    QCOMPARE(m_stack->screens().size(), 2);
+    Screen* top = m_stack->top();
+    const char* expected = game == 0 ? "GomokuGamePage"
+        : game == 1                  ? "GoGamePage"
+                                     : "XiangqiGamePage";
+    QCOMPARE(top->metaObject()->className(), expected);
+    QCOMPARE(m_page->mode() == 0, vsComputer);
+    QCOMPARE(m_page->playerFirst(), playerFirst);
+    QCOMPARE(m_page->difficulty(), difficulty);
+    // Coming back shows the side choice again.
+    QCOMPARE(m_page->step(), 3);
+}
+
+void ChooserTest::onlineGomokuOpensTheRoom()
+{
+    tapCard(*m_page, 0);
+    tapChoice(*m_page, u"联机对战"_s);
+    QVERIFY(qobject_cast<GomokuRoomPage*>(m_stack->top()));
+    QCOMPARE(m_page->step(), 1);
+}
+
+void ChooserTest::onlineOtherGamesAlert()
+{
+    tapCard(*m_page, 2);
+    tapChoice(*m_page, u"联机对战"_s);
+    auto* alert = m_stack->window()->findChild<Alert*>();
+    QVERIFY(alert);
+    QCOMPARE(alert->title(), u"联机对战"_s);
+    QCOMPARE(alert->message(), u"目前联机只开放五子棋，其它棋种下一版接入。"_s);
+    QCOMPARE(m_stack->screens().size(), 1);
+    QCOMPARE(subtitle(*m_page), u"象棋 · 选择模式"_s);
+    QVERIFY(saveScreenshot(m_stack, u"chooser-online-alert"_s));
+    QTest::mouseClick(alert->button(u"好"_s), Qt::LeftButton);
+    QTRY_VERIFY(!m_stack->window()->findChild<Alert*>() || !alert->isVisible());
+}
+
+QTEST_MAIN(ChooserTest)
+#include "tst_chooser.moc"

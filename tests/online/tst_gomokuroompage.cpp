@@ -1,0 +1,285 @@
+// The online room page against the real backend stand-in (a second member driven over HTTP)
+// and, where every request must be seen, against the recording loopback server.
+#include <online/gomokuroompage.h>
+
+#include <api/api.h>
+#include <api/authstore.h>
+#include <games/gui/gomokuboard.h>
+#include <ui/fonts.h>
+#include <ui/navigationstack.h>
+
+#include "screenshots.h"
+#include "standin.h"
+#include "testserver.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+Q_DECLARE_METATYPE(CannedReply)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A member who plays from another phone: plain HTTP calls, answered synchronously.
+class Opponent {
+public:
+    explicit Opponent(QString base)
+        : m_base(std::move(base))
+    {
+    }
+    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        if (!m_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply* reply = method == "GET"
+            ? m_net.get(request)
+            : m_net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer;
+    }
+    bool login(const QString& acc, const QString& pwd)
+    {
+        m_token = call("POST", u"/api/login"_s, { { "acc"_L1, acc }, { "pwd"_L1, pwd } })
+                      .value("token"_L1)
+                      .toString();
+        return !m_token.isEmpty();
+    }
+    QJsonObject move(const QString& id, int x, int y)
+    {
+        return call(
+            "POST", u"/api/rooms/move"_s, { { "id"_L1, id }, { "x"_L1, x }, { "y"_L1, y } });
+    }
+
+private:
+    QString m_base;
+    QString m_token;
+    QNetworkAccessManager m_net;
+};
+
+int stateRequests(const TestServer& server)
+{
+    int count = 0;
+    for (const RecordedRequest& request : server.requests())
+        count += request.target.startsWith("/api/rooms/state") ? 1 : 0;
+    return count;
+}
+
+CannedReply roomReply(const QByteArray& room)
+{
+    return { 200, R"({"ok":true,"room":)" + room + "}" };
+}
+
+void tapPoint(GomokuRoomPage& page, int index)
+{
+    GomokuBoard* board = page.board();
+    QTest::mouseClick(board, Qt::LeftButton, {}, board->centreOf(index).toPoint());
+}
+
+} // namespace
+
+class GomokuRoomPageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void playsAGameAgainstAnotherMember();
+    void joinNeedsANumber();
+    void pollsOnlyWhileOnScreen();
+    void leniencyOfPollAnswers_data();
+    void leniencyOfPollAnswers();
+};
+
+void GomokuRoomPageTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(u"xingwan-tests"_s);
+    AuthStore::setCredentialStoreEnabledForTesting(false);
+    installAppFonts();
+}
+
+void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
+{
+    if (!StandIn::available())
+        QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
+    StandIn server;
+    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
+    QCOMPARE(server.addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
+    QCOMPARE(server.start(), QString());
+    Api::setBaseForTesting(server.base());
+
+    bool signedIn = false;
+    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
+        [&](bool ok, std::optional<QString>) { signedIn = ok; });
+    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
+
+    Opponent ahua(server.base());
+    QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
+    const QString id = ahua.call("POST", u"/api/rooms"_s).value("room"_L1)["id"_L1].toString();
+    QVERIFY(!id.isEmpty());
+
+    GomokuRoomPage page;
+    page.resize(390, 844);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::keyClicks(page.codeField(), u"  "_s + id + u"\t"_s);
+    QTest::keyClick(page.codeField(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(page.myColor(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"等待对手落子…"_s, 20000);
+
+    // Black (the host) plays a row of five in row 7; white answers along row 0.
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(ahua.move(id, 5 + i, 7).value("ok"_L1).toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(page.board()->cells()[7 * 15 + 5 + i], qint64(1), 20000);
+        if (i == 4)
+            break;
+        QTRY_COMPARE(page.status()->text(), u"轮到你落子"_s);
+        if (i == 0) {
+            // The server judges the point: an occupied one comes back with its text.
+            tapPoint(page, 7 * 15 + 5);
+            QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"这里已经有棋子了"_s, 20000);
+        }
+        tapPoint(page, i);
+        QTRY_COMPARE_WITH_TIMEOUT(page.board()->cells()[i], qint64(2), 20000);
+        QCOMPARE(page.status()->text(), u"等待对手落子…"_s);
+        // Out of turn: refused on the phone, nothing reaches the board.
+        tapPoint(page, 14);
+        QCOMPARE(page.status()->text(), u"还没轮到你"_s);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"你输了"_s, 20000);
+    QCOMPARE(page.board()->cells()[14], qint64(0));
+    QVERIFY(saveScreenshot(&page, u"online-room-lost"_s));
+
+    // A finished room takes no taps.
+    tapPoint(page, 100);
+    QCOMPARE(page.status()->text(), u"你输了"_s);
+}
+
+void GomokuRoomPageTest::joinNeedsANumber()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    Api::setBaseForTesting(server.base());
+    GomokuRoomPage page;
+    page.resize(390, 844);
+    page.layoutIfNeeded();
+    QCOMPARE(page.status()->text(), u"创建房间，或输入房间号加入"_s);
+    page.codeField()->setText(u" \t  "_s);
+    QTest::keyClick(page.codeField(), Qt::Key_Return);
+    QCOMPARE(page.status()->text(), u"先输入房间号"_s);
+    QCOMPARE(Api::requestsInFlightForTesting(), 0);
+    QVERIFY(server.requests().isEmpty());
+    // Before any room, the board and refresh do nothing.
+    page.tapBoard(0);
+    page.tapRefresh();
+    QCOMPARE(Api::requestsInFlightForTesting(), 0);
+}
+
+void GomokuRoomPageTest::pollsOnlyWhileOnScreen()
+{
+    AuthStore::setAccount(Account { .acc = u"mimi"_s });
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setReply(roomReply(
+        R"({"id":"abcdefghijkl","host":"mimi","state":"open","turn":1,"winner":0,"board":[]})"));
+    Api::setBaseForTesting(server.base());
+
+    NavigationStack stack;
+    stack.resize(390, 844);
+    auto* page = new GomokuRoomPage;
+    stack.push(page, false);
+    stack.show();
+    QTRY_VERIFY(page->isVisible());
+    page->tapCreate();
+    QTRY_COMPARE(page->myColor(), 1);
+    // Each tick of the timer reaches the server with the whole number.
+    QTRY_VERIFY_WITH_TIMEOUT(stateRequests(server) >= 3, 20000);
+    QCOMPARE(server.requests().last().target, "/api/rooms/state?id=abcdefghijkl");
+    QCOMPARE(page->status()->text(), u"等待对手加入… 房间号 abcdefgh"_s);
+
+    // Covered by another screen: no further request.
+    stack.push(new Screen, false);
+    QVERIFY(!page->timer());
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+    const int seen = stateRequests(server);
+    QTest::qWait(3 * GomokuRoomPage::kPollMs); // long enough for two ticks that must not come
+    QCOMPARE(stateRequests(server), seen);
+}
+
+void GomokuRoomPageTest::leniencyOfPollAnswers_data()
+{
+    QTest::addColumn<CannedReply>("reply");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QList<int>>("stones"); // pairs of index, value; all else empty
+    const QString before = u"轮到你落子"_s;
+    QTest::newRow("unknown state keeps the line")
+        << roomReply(R"({"id":"r1","host":"mimi","state":"paused","turn":1,"board":[1]})") << before
+        << QList<int> { 0, 1 };
+    QTest::newRow("missing keys") << roomReply("{}") << before << QList<int> {};
+    QTest::newRow("board not a list")
+        << roomReply(R"({"id":"r1","host":"mimi","state":"playing","turn":1,"board":"1,2"})")
+        << before << QList<int> {};
+    QTest::newRow("short board, text entry")
+        << roomReply(R"({"id":"r1","state":"playing","turn":2,"board":[2,0,0,0,0,"1"]})")
+        << u"等待对手落子…"_s << QList<int> { 0, 2 };
+    QTest::newRow("draw") << roomReply(R"({"id":"r1","state":"done","winner":0})")
+                          << u"对局结束（和棋）"_s << QList<int> {};
+    QTest::newRow("won") << roomReply(R"({"id":"r1","state":"done","winner":1})") << u"你赢了！"_s
+                         << QList<int> {};
+    QTest::newRow("server refusal keeps the room")
+        << CannedReply { 404, R"({"ok":false,"msg":"房间不存在"})" } << u"房间不存在"_s
+        << QList<int> { 7, 1 };
+    QTest::newRow("not a room") << CannedReply { 200, R"({"ok":true,"room":[1,2]})" } << before
+                                << QList<int> { 7, 1 };
+}
+
+void GomokuRoomPageTest::leniencyOfPollAnswers()
+{
+    QFETCH(CannedReply, reply);
+    QFETCH(QString, status);
+    QFETCH(QList<int>, stones);
+    AuthStore::setAccount(Account { .acc = u"mimi"_s });
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setReply(roomReply(
+        R"({"id":"r1","host":"mimi","state":"playing","turn":1,"board":[0,0,0,0,0,0,0,1]})"));
+    Api::setBaseForTesting(server.base());
+    GomokuRoomPage page;
+    page.resize(390, 844);
+    page.layoutIfNeeded();
+    page.tapCreate();
+    QTRY_COMPARE(page.status()->text(), u"轮到你落子"_s);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+
+    server.setReply(reply);
+    const int seen = stateRequests(server);
+    page.tapRefresh();
+    QTRY_VERIFY(stateRequests(server) > seen);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+    QCOMPARE(page.status()->text(), status);
+    GomokuAI::Board expected {};
+    for (qsizetype i = 0; i + 1 < stones.size(); i += 2)
+        expected[stones[i]] = stones[i + 1];
+    QVERIFY(page.board()->cells() == expected);
+    // Polling goes on with the number of the room we are in.
+    QVERIFY(page.timer());
+    QCOMPARE(page.room()->id, u"r1"_s);
+}
+
+QTEST_MAIN(GomokuRoomPageTest)
+#include "tst_gomokuroompage.moc"
