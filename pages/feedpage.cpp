@@ -37,8 +37,9 @@ void BouncingLabel::paintEvent(QPaintEvent* event)
 
 FeedPage::FeedPage(const QString& title, const QString& subtitle, const QString& icon)
     : CommunityPage(title, subtitle, icon)
-    , m_cat(new BouncingLabel)
-    , m_info(new QLabel)
+    // Owned by the page from the start, so a page that is never shown frees them too.
+    , m_cat(new BouncingLabel(this))
+    , m_info(new QLabel(this))
     , m_bounce(new QVariantAnimation(this))
 {
     m_bounce->setStartValue(1.15);

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 ToolsPage::ToolsPage(const QString& title, const QString& subtitle, const QString& icon)
     : CommunityPage(title, subtitle, icon)
-    , m_output(new QLabel)
+    , m_output(new QLabel(this)) // owned before it becomes a row
 {
 }
 
