@@ -1,6 +1,6 @@
 // The profile, settings and administrators' log pages, against the real backend stand-in.
-#include "adminserver.h"
 #include "pagetestsupport.h"
+#include "standin.h"
 
 #include <app/appdelegate.h>
 #include <app/loginviewcontroller.h>
@@ -67,16 +67,16 @@ private Q_SLOTS:
     void settingsClearOutsideAStack();
 
 private:
-    std::unique_ptr<AdminServer> m_server;
+    std::unique_ptr<StandIn> m_server;
 };
 
 void AccountPagesTest::initTestCase()
 {
     initPageTest();
     if (!qEnvironmentVariableIsEmpty("KL_SERVER_BIN")) {
-        m_server = std::make_unique<AdminServer>();
-        QCOMPARE(m_server->addMember(u"boss"_s, kPassword, true), QString());
-        QCOMPARE(m_server->addMember(u"mimi"_s, kPassword, false), QString());
+        m_server = std::make_unique<StandIn>();
+        QCOMPARE(m_server->addMember(u"boss"_s, kPassword, {}, true), QString());
+        QCOMPARE(m_server->addMember(u"mimi"_s, kPassword), QString());
         QCOMPARE(m_server->start(), QString());
     }
 }

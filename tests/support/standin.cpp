@@ -33,12 +33,15 @@ bool StandIn::available()
 
 QString StandIn::dbPath() const { return m_dir.filePath(u"xingwan.db"_s); }
 
-QString StandIn::addMember(const QString& name, const QString& password, const QString& nick)
+QString StandIn::addMember(
+    const QString& name, const QString& password, const QString& nick, bool admin)
 {
     QProcess add;
     QStringList args { u"add-member"_s, u"--db"_s, dbPath(), name };
     if (!nick.isEmpty())
         args << u"--nick"_s << nick;
+    if (admin)
+        args << u"--admin"_s;
     add.start(serverBin(), args);
     if (!add.waitForStarted(10000))
         return u"add-member did not start"_s;

@@ -13,7 +13,8 @@ public:
 
     static bool available();
     // Both return an empty text on success, else what went wrong.
-    QString addMember(const QString& name, const QString& password, const QString& nick = {});
+    QString addMember(
+        const QString& name, const QString& password, const QString& nick = {}, bool admin = false);
     QString start();
     QString base() const { return m_base; }
 
