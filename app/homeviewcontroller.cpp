@@ -5,12 +5,12 @@
 #include "pages.h"
 #include "roundedbox.h"
 
-#include <ui/alert.h>
 #include <api/api.h>
 #include <api/authstore.h>
+#include <ui/alert.h>
+#include <ui/dragscroll.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
-#include <ui/dragscroll.h>
 #include <ui/klbutton.h>
 #include <ui/labels.h>
 #include <ui/navigationstack.h>

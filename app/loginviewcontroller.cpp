@@ -3,8 +3,8 @@
 #include "homeviewcontroller.h"
 #include "roundedbox.h"
 
-#include <ui/accentbutton.h>
 #include <api/api.h>
+#include <ui/accentbutton.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
 #include <ui/labels.h>

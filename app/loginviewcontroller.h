@@ -19,8 +19,8 @@ class LoginViewController : public Screen {
     Q_OBJECT
 public:
     using LoginCompletion = std::function<void(bool, std::optional<QString>)>;
-    using LoginCall
-        = std::function<void(QObject* receiver, const QString& acc, const QString& pwd, LoginCompletion completion)>;
+    using LoginCall = std::function<void(
+        QObject* receiver, const QString& acc, const QString& pwd, LoginCompletion completion)>;
 
     explicit LoginViewController(QWidget* parent = nullptr);
     ~LoginViewController() override;

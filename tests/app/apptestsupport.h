@@ -1,9 +1,9 @@
 #pragma once
 
+#include "screenshots.h"
 #include <api/authstore.h>
 #include <ui/fonts.h>
 #include <ui/translations.h>
-#include "screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,4 +29,3 @@ inline void signOutForTest()
     QSettings().clear();
     AuthStore::reloadForTesting();
 }
-

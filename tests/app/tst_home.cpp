@@ -6,8 +6,8 @@
 #include <app/menuitem.h>
 #include <app/pages.h>
 
-#include <ui/alert.h>
 #include <api/api.h>
+#include <ui/alert.h>
 #include <ui/fonts.h>
 #include <ui/klbutton.h>
 #include <ui/klpage.h>

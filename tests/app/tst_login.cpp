@@ -1,13 +1,13 @@
 #include "apptestsupport.h"
 
-#include <algorithm>
 #include "fakebackend.h"
+#include <algorithm>
 
 #include <app/homeviewcontroller.h>
 #include <app/loginviewcontroller.h>
 
-#include <ui/accentbutton.h>
 #include <api/api.h>
+#include <ui/accentbutton.h>
 #include <ui/glasscard.h>
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
@@ -256,8 +256,7 @@ void LoginTest::failureTexts()
                 && std::all_of(qtPart.begin(), qtPart.end(),
                     [](QChar c) { return c.script() == QChar::Script_Han || !c.isLetter(); }),
             qPrintable(shown));
-    }
-    else
+    } else
         QCOMPARE(m_login->hintLabel()->text(), hint);
     QCOMPARE(m_login->hintLabel()->textFormat(), Qt::PlainText);
     QCOMPARE(hintColor(m_login), Theme::error());
@@ -271,9 +270,8 @@ void LoginTest::failureWithoutText()
     // No server answer ends without a text, so the login call itself is replaced here.
     LoginViewController::LoginCompletion pending;
     m_login->setLoginCallForTesting(
-        [&pending](QObject*, const QString&, const QString&, LoginViewController::LoginCompletion done) {
-            pending = std::move(done);
-        });
+        [&pending](QObject*, const QString&, const QString&,
+            LoginViewController::LoginCompletion done) { pending = std::move(done); });
     fill(u"mimi"_s, u"pw"_s);
     tapLogin();
     QVERIFY(pending);

@@ -7,9 +7,9 @@
 #include <app/loginviewcontroller.h>
 #include <app/menuitem.h>
 
+#include <api/api.h>
 #include <ui/accentbutton.h>
 #include <ui/alert.h>
-#include <api/api.h>
 #include <ui/infopage.h>
 #include <ui/klbutton.h>
 #include <ui/mainwindow.h>
