@@ -268,7 +268,7 @@ void HomeTest::grid()
 void HomeTest::menuTapPushesRoutedPage_data()
 {
     QTest::addColumn<int>("index");
-    QTest::newRow("棋类训练") << 0;
+    // "棋类训练" opens the game chooser, not a routed page: app_chooser and app_menuwalk.
     QTest::newRow("星湾会员") << 15;
     QTest::newRow("充值猫币") << 10;
     QTest::newRow("联系我们") << 29;
