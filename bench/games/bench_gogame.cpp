@@ -63,7 +63,7 @@ void BM_IsValidPlaceEveryPoint(benchmark::State& state)
 BENCHMARK(BM_IsValidPlaceEveryPoint)->Unit(benchmark::kMicrosecond);
 
 // A placement and its undo on the crowded board (the undo only restores a saved board).
-void BM_TryPlaceOnACrowdedBoard(benchmark::State& state)
+void BM_TryPlaceAndUndo(benchmark::State& state)
 {
     GoGame game = crowded();
     GomokuAI::SeededRandom rng(5);
@@ -76,7 +76,7 @@ void BM_TryPlaceOnACrowdedBoard(benchmark::State& state)
         game.undo();
     }
 }
-BENCHMARK(BM_TryPlaceOnACrowdedBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TryPlaceAndUndo)->Unit(benchmark::kMicrosecond);
 
 void BM_RandomGameOf300Moves(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 
 #include "goboardtext.h"
 #include "screenshots.h"
+#include "widgettestmain.h"
 #include <games/gui/goboard.h>
 #include <games/gui/gogamepage.h>
 #include <ui/fonts.h>
@@ -41,14 +42,3 @@ inline QString capText(int black, int white, int moves)
 {
     return QStringLiteral("黑提子 %1 · 白提子 %2 · 第 %3 手").arg(black).arg(white).arg(moves);
 }
-
-// QTEST_MAIN with the app's fonts, so texts and screenshots look as in the app.
-#define KL_GO_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        installAppFonts();                                                                         \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "screenshots.h"
+#include "widgettestmain.h"
 #include <games/gomokuai.h>
 #include <games/gui/gomokuboard.h>
 #include <games/gui/gomokugamepage.h>
@@ -67,14 +68,3 @@ inline bool historyMatchesBoard(const GomokuGamePage& page, QString* why)
         QString why_;                                                                              \
         QVERIFY2(historyMatchesBoard(page, &why_), qPrintable(why_));                              \
     } while (false)
-
-// QTEST_MAIN with the app's fonts, so texts and screenshots look as in the app.
-#define KL_GAMES_TEST_MAIN(TestClass)                                                              \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        installAppFonts();                                                                         \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-KL_GO_TEST_MAIN(TestGoBoard)
+KL_WIDGET_TEST_MAIN(TestGoBoard)
 #include "tst_goboard.moc"

@@ -108,5 +108,5 @@ private slots:
     }
 };
 
-KL_GO_TEST_MAIN(TestGoGames)
+KL_WIDGET_TEST_MAIN(TestGoGames)
 #include "tst_gogames.moc"

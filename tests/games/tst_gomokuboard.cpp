@@ -209,5 +209,5 @@ private slots:
     }
 };
 
-KL_GAMES_TEST_MAIN(TestGomokuBoard)
+KL_WIDGET_TEST_MAIN(TestGomokuBoard)
 #include "tst_gomokuboard.moc"

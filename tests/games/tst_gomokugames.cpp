@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-KL_GAMES_TEST_MAIN(TestGomokuGames)
+KL_WIDGET_TEST_MAIN(TestGomokuGames)
 #include "tst_gomokugames.moc"

@@ -459,5 +459,5 @@ private slots:
     }
 };
 
-KL_GAMES_TEST_MAIN(TestGomokuPage)
+KL_WIDGET_TEST_MAIN(TestGomokuPage)
 #include "tst_gomokupage.moc"

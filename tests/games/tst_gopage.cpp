@@ -367,5 +367,5 @@ private slots:
     }
 };
 
-KL_GO_TEST_MAIN(TestGoPage)
+KL_WIDGET_TEST_MAIN(TestGoPage)
 #include "tst_gopage.moc"

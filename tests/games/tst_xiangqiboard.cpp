@@ -135,5 +135,5 @@ private slots:
     }
 };
 
-KL_XIANGQI_TEST_MAIN(TestXiangqiBoard)
+KL_WIDGET_TEST_MAIN(TestXiangqiBoard)
 #include "tst_xiangqiboard.moc"

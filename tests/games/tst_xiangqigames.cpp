@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-KL_XIANGQI_TEST_MAIN(TestXiangqiGames)
+KL_WIDGET_TEST_MAIN(TestXiangqiGames)
 #include "tst_xiangqigames.moc"

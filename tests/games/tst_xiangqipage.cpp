@@ -292,5 +292,5 @@ private slots:
     }
 };
 
-KL_XIANGQI_TEST_MAIN(TestXiangqiPage)
+KL_WIDGET_TEST_MAIN(TestXiangqiPage)
 #include "tst_xiangqipage.moc"

@@ -6,6 +6,8 @@
 #include <games/gui/xiangqigamepage.h>
 #include <ui/fonts.h>
 
+#include "widgettestmain.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -32,14 +34,3 @@ inline QColor statusColour(const XiangqiGamePage& page)
 {
     return page.status()->palette().color(QPalette::WindowText);
 }
-
-// QTEST_MAIN with the app's fonts, so texts and screenshots look as in the app.
-#define KL_XIANGQI_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        QApplication app(argc, argv);                                                              \
-        installAppFonts();                                                                         \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }
