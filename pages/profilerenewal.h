@@ -1,0 +1,17 @@
+#pragma once
+
+#include <api/api.h>
+
+class QObject;
+
+// After a purchase, a sign-in, an exchange or a redemption the cached profile (coins, fish)
+// is renewed for the other screens, also when the page that asked has been closed meanwhile.
+// The calls these wrap are made with Api::detached() as the receiver, so their answer always
+// arrives; what the page shows is bound to the page here, once.
+void renewCachedProfile();
+
+// `show` runs while `page` is open; then the profile is renewed, whatever the answer.
+Api::FlagCompletion showThenRenewProfile(QObject* page, Api::FlagCompletion show);
+
+// `show` runs while `page` is open; then the profile is renewed when the call succeeded.
+Api::Completion showThenRenewProfileOnSuccess(QObject* page, Api::Completion show);

@@ -1,0 +1,106 @@
+#include "shoppage.h"
+
+#include "profilerenewal.h"
+
+#include <api/api.h>
+#include <ui/alert.h>
+#include <ui/elidedlabel.h>
+#include <ui/fonts.h>
+#include <ui/glasscard.h>
+#include <ui/klbutton.h>
+#include <ui/labels.h>
+#include <ui/theme.h>
+
+#include <QBoxLayout>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const kItemIdProperty = "klItemId";
+
+} // namespace
+
+QString ShopPage::itemId(const QAbstractButton* button)
+{
+    return button ? button->property(kItemIdProperty).toString() : QString();
+}
+
+void ShopPage::viewDidLoad()
+{
+    CommunityPage::viewDidLoad();
+    Api::shop(this, [this](Items items, std::optional<QString> error) { showItems(items, error); });
+}
+
+void ShopPage::showItems(const Items& items, const std::optional<QString>& error)
+{
+    // The answer replaces whatever the page showed.
+    for (QWidget* row : rows())
+        delete row;
+    showList(items, error, u"商城暂时没有上架商品。"_s,
+        [this](const QJsonObject& item) { add(itemCard(item), 8); });
+}
+
+GlassCard* ShopPage::itemCard(const QJsonObject& item)
+{
+    auto* card = new GlassCard(16, Theme::card());
+
+    auto* name = new ElidedLabel(Api::string(item, u"name"_s));
+    name->setFont(systemFont(15, QFont::Bold));
+    setTextColor(name, Theme::ink());
+    auto* desc = new ElidedLabel(Api::string(item, u"desc"_s));
+    desc->setMaxLines(2);
+    desc->setFont(systemFont(12));
+    setTextColor(desc, Theme::muted());
+    auto* price = new ElidedLabel(QString::number(Api::integer(item, u"price"_s)) + u" 猫币"_s);
+    price->setFont(systemFont(13, QFont::Bold));
+    setTextColor(price, Theme::warn());
+
+    auto* buy = new KlButton(u"购买"_s);
+    buy->setTitleColor(Qt::white);
+    buy->setFont(systemFont(13, QFont::Bold));
+    buy->setBackground(Theme::accent());
+    buy->setCornerRadius(12);
+    buy->setFixedSize(68, 34);
+    buy->setProperty(kItemIdProperty, Api::string(item, u"id"_s));
+    connect(buy, &QAbstractButton::clicked, this, [this, buy] { tapBuy(buy); });
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(name);
+    texts->addSpacing(3);
+    texts->addWidget(desc);
+    texts->addSpacing(4);
+    texts->addWidget(price);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 12, 12);
+    row->setSpacing(10);
+    row->addLayout(texts, 1);
+    row->addWidget(buy, 0, Qt::AlignVCenter);
+    return card;
+}
+
+void ShopPage::tapBuy(QAbstractButton* button)
+{
+    const QString id = itemId(button);
+    auto* confirm = new Alert(u"确认购买"_s, u"确定用猫币购买这件商品吗？"_s);
+    confirm->addAction(u"取消"_s, Alert::Style::Cancel);
+    confirm->addAction(u"购买"_s, Alert::Style::Default, [page = QPointer(this), id] {
+        // The member has confirmed: the purchase goes out even if the page is gone by now,
+        // and its answer renews the cached balance either way.
+        Api::buy(Api::detached(), id,
+            showThenRenewProfile(page,
+                [page](bool ok, std::optional<QString> error) { page->showPurchase(ok, error); }));
+    });
+    confirm->present(this);
+}
+
+void ShopPage::showPurchase(bool ok, const std::optional<QString>& error)
+{
+    // The list stays as it is; only the balance changes, and that shows elsewhere.
+    auto* result = ok ? new Alert(u"购买成功"_s, u"商品已到账。"_s)
+                      : new Alert(u"购买失败"_s, error.value_or(u"未知错误"_s));
+    result->addAction(u"好"_s, Alert::Style::Default);
+    result->present(this);
+}
