@@ -98,9 +98,11 @@ void ShopPage::tapBuy(QAbstractButton* button)
 
 void ShopPage::showPurchase(bool ok, const std::optional<QString>& error)
 {
-    // The list stays as it is; only the balance changes, and that shows elsewhere.
-    auto* result = ok ? new Alert(u"购买成功"_s, u"商品已到账。"_s)
-                      : new Alert(u"购买失败"_s, error.value_or(u"未知错误"_s));
+    // The list stays as it is; only the balance changes, and that shows elsewhere. An empty
+    // text from the backend would leave the alert without a reason: "未知错误" says more.
+    auto* result = ok
+        ? new Alert(u"购买成功"_s, u"商品已到账。"_s)
+        : new Alert(u"购买失败"_s, error && !error->isEmpty() ? *error : u"未知错误"_s);
     result->addAction(u"好"_s, Alert::Style::Default);
     result->present(this);
 }

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void seasonBlocksInArrivalOrder();
     void closedBeforeAnswer_data();
     void closedBeforeAnswer();
+    void failureWithoutReason_data();
+    void failureWithoutReason();
 
 private:
     std::unique_ptr<StandIn> m_server; // demo data and the members of these tests
@@ -638,6 +640,60 @@ void EconomyPagesTest::closedBeforeAnswer()
         renewed = renewed || request.target == "/api/me";
     QCOMPARE(renewed, renews);
     QCOMPARE(cachedCoin(), renews ? 777 : 1);
+}
+
+void EconomyPagesTest::failureWithoutReason_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("tap");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sign-in") << u"account.fish"_s << QString() << u"每日签到"_s << u"签到失败"_s;
+    QTest::newRow("exchange") << u"account.fish"_s << u"10"_s << u"兑换成猫币"_s << u"兑换失败"_s;
+    QTest::newRow("sign-up") << u"play.season"_s << QString() << u"报名参赛"_s << u"报名失败"_s;
+    QTest::newRow("claim") << u"play.season"_s << QString() << u"领取奖励"_s << u"领取失败"_s;
+    QTest::newRow("purchase") << u"account.shop"_s << QString() << u"购买"_s << u"未知错误"_s;
+}
+
+void EconomyPagesTest::failureWithoutReason()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, tap);
+    QFETCH(QString, shown);
+    TestServer server;
+    QVERIFY(server.listen());
+    // Every action is refused with an empty reason.
+    server.setHandler([](const RecordedRequest& request) {
+        CannedReply reply;
+        if (request.target == "/api/shop")
+            reply.body = R"({"items":[{"id":"yarn","name":"毛线球"}]})";
+        else if (request.method == "POST")
+            reply.body = R"({"ok":false,"msg":""})";
+        else
+            reply.body = R"({"ok":true,"data":{}})";
+        return reply;
+    });
+    Api::setBaseForTesting(server.base());
+    AuthStore::setToken(u"tok"_s);
+    AuthStore::setAccount(Account::fromJsonBytes(R"({"acc":"mimi"})"));
+    std::unique_ptr<KlPage> page = routed(key);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+    if (auto* field = page->findChild<QLineEdit*>())
+        field->setText(fieldText);
+    if (tap == u"购买"_s) {
+        // An item without "price" costs 0 猫币 as shown.
+        QCOMPARE(rowTexts(*page), QStringList { u"毛线球||0 猫币"_s });
+        QTest::mouseClick(page->rows().at(0)->findChild<QAbstractButton*>(), Qt::LeftButton);
+        QTest::mouseClick(shownAlert(page.get())->button(u"购买"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAlert(page.get()), 20000);
+        QCOMPARE(shownAlert(page.get())->title(), u"购买失败"_s);
+        QCOMPARE(shownAlert(page.get())->message(), shown);
+        return;
+    }
+    const QStringList before = rowTexts(*page);
+    QTest::mouseClick(buttonRow(*page, tap), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(*page), before + QStringList { shown }, 20000);
 }
 
 QTEST_MAIN(EconomyPagesTest)
