@@ -1,0 +1,365 @@
+#include "chatroompage.h"
+
+#include "graphemes.h"
+
+#include <api/account.h>
+#include <api/api.h>
+#include <ui/alert.h>
+#include <ui/dragscroll.h>
+#include <ui/fonts.h>
+#include <ui/klbutton.h>
+#include <ui/labels.h>
+#include <ui/navigationstack.h>
+#include <ui/roundedrect.h>
+#include <ui/softbutton.h>
+#include <ui/theme.h>
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor whiteAlpha(qreal alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
+
+// A rounded translucent panel with an optional hairline border, under the input field.
+class RoundedPanel : public QWidget {
+public:
+    RoundedPanel(qreal radius, QColor fill, QColor border, QWidget* parent)
+        : QWidget(parent)
+        , m_radius(radius)
+        , m_fill(std::move(fill))
+        , m_border(std::move(border))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedRectPath(rect(), m_radius), m_fill);
+        strokeRoundedRectInside(painter, rect(), m_radius, 1, m_border);
+    }
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+    QColor m_border;
+};
+
+// The emoji panel: a sideways scroll area on a rounded translucent ground.
+class EmojiScrollArea : public QScrollArea {
+public:
+    explicit EmojiScrollArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(roundedRectPath(viewport()->rect(), 14), whiteAlpha(0.06));
+    }
+};
+
+QString subtitleFor(qsizetype count, qsizetype total)
+{
+    return u"新增 "_s + QString::number(qBound<qsizetype>(0, count, total)) + u" 条 · 共 "_s
+        + QString::number(total) + u" 条"_s;
+}
+
+} // namespace
+
+const QStringList& ChatRoomPage::emojis()
+{
+    static const QStringList list { u"😺"_s, u"😻"_s, u"😹"_s, u"🐱"_s, u"🐾"_s, u"🐟"_s, u"🌙"_s, u"✨"_s,
+        u"🎮"_s, u"♟"_s, u"🏝"_s, u"❤️"_s, u"😆"_s, u"😭"_s, u"👍"_s, u"🔥"_s };
+    return list;
+}
+
+ChatRoomPage::ChatRoomPage(QWidget* parent)
+    : Screen(parent)
+    , m_back(new KlButton(this))
+    , m_titleLabel(new QLabel(this))
+    , m_subLabel(new QLabel(this))
+    , m_refreshButton(new SoftButton(this))
+    , m_autoButton(new SoftButton(this))
+    , m_table(new QListView(this))
+    , m_model(new ChatListModel(this))
+    , m_delegate(new ChatRowDelegate(m_table))
+    , m_toolsRow(new QWidget(this))
+    , m_toolsLayout(new QHBoxLayout(m_toolsRow))
+    , m_inputBar(new RoundedPanel(20, whiteAlpha(0.10), Theme::strokeSoft(), this))
+    , m_input(new QLineEdit(m_inputBar))
+    , m_sendButton(new KlButton(this))
+    , m_countLabel(new QLabel(m_inputBar))
+    , m_emojiRow(new EmojiScrollArea(this))
+    , m_emojiStack(new QWidget)
+    , m_emojiLayout(new QHBoxLayout(m_emojiStack))
+{
+}
+
+ChatRoomPage::~ChatRoomPage() = default;
+
+SoftButton* ChatRoomPage::toolButton(const QString& title) const
+{
+    for (SoftButton* button : m_toolsRow->findChildren<SoftButton*>())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
+
+void ChatRoomPage::viewDidLoad()
+{
+    Theme::installBackground(this);
+
+    m_back->setText(u"← 返回"_s);
+    m_back->setTitleColor(Theme::ink());
+    m_back->setFont(systemFont(13));
+    m_back->setBackground(whiteAlpha(0.12));
+    m_back->setCornerRadius(16);
+    m_back->setBorder(1, Theme::strokeSoft());
+    m_back->setDimsWhenDown(true);
+    connect(m_back, &QAbstractButton::clicked, this, &ChatRoomPage::tapBack);
+
+    styleLabel(
+        m_titleLabel, u"💬 聊天室"_s, Theme::ink(), systemFont(22, QFont::Bold), Qt::AlignCenter);
+    styleLabel(m_subLabel, u"新增 0 条"_s, Theme::muted(), systemFont(12), Qt::AlignCenter);
+
+    m_refreshButton->setText(u"刷新"_s);
+    m_refreshButton->setFont(systemFont(13));
+    connect(m_refreshButton, &QAbstractButton::clicked, this, &ChatRoomPage::tapRefresh);
+    m_autoButton->setText(u"自动刷新：开"_s);
+    m_autoButton->setFont(systemFont(13));
+    connect(m_autoButton, &QAbstractButton::clicked, this, &ChatRoomPage::tapToggleAuto);
+    // On a narrow screen the centred title runs under the two buttons: they stay on top, so
+    // neither is ever covered by the text.
+    m_refreshButton->raise();
+    m_autoButton->raise();
+
+    // A phone's plain table: clear, no separators, no selection, one row per line.
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(m_delegate);
+    connect(
+        m_model, &QAbstractItemModel::modelAboutToBeReset, m_delegate, &ChatRowDelegate::forget);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setResizeMode(QListView::Adjust);
+    m_table->setAutoFillBackground(false);
+    m_table->viewport()->setAutoFillBackground(false);
+    enableDragScrolling(m_table);
+
+    m_toolsLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolsLayout->setSpacing(8);
+    for (const QString& title : { u"表情"_s, u"图片"_s, u"画板"_s }) {
+        auto* button = new SoftButton(m_toolsRow);
+        button->setText(title);
+        button->setFont(systemFont(13));
+        connect(button, &QAbstractButton::clicked, this, [this, button] { tapTool(button); });
+        m_toolsLayout->addWidget(button, 1);
+    }
+
+    m_emojiRow->setFrameShape(QFrame::NoFrame);
+    m_emojiRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emojiRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_emojiRow->setWidgetResizable(false);
+    m_emojiRow->viewport()->setAutoFillBackground(false);
+    m_emojiLayout->setContentsMargins(10, 6, 10, 6);
+    m_emojiLayout->setSpacing(6);
+    for (const QString& emoji : emojis()) {
+        auto* button = new KlButton(emoji, m_emojiStack);
+        button->setFont(systemFont(22));
+        button->setDimsWhenDown(true);
+        connect(button, &QAbstractButton::clicked, this, [this, button] { tapEmoji(button); });
+        m_emojiLayout->addWidget(button, 1);
+        m_emojiButtons.append(button);
+    }
+    m_emojiRow->setWidget(m_emojiStack);
+    m_emojiStack->setAutoFillBackground(false);
+    enableDragScrolling(m_emojiRow);
+    m_emojiRow->hide();
+
+    m_input->setFrame(false);
+    m_input->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
+    m_input->setFont(systemFont(15));
+    m_input->setPlaceholderText(u"说点什么…"_s);
+    QPalette palette = m_input->palette();
+    palette.setColor(QPalette::Text, Theme::ink());
+    palette.setColor(QPalette::PlaceholderText, Theme::faint());
+    m_input->setPalette(palette);
+    connect(m_input, &QLineEdit::textChanged, this, &ChatRoomPage::textChanged);
+    connect(m_input, &QLineEdit::returnPressed, this, &ChatRoomPage::tapSend);
+    styleLabel(m_countLabel, u"0/200"_s, Theme::faint(), systemFont(10),
+        Qt::AlignRight | Qt::AlignVCenter);
+
+    m_sendButton->setText(u"发送"_s);
+    m_sendButton->setTitleColor(Qt::white);
+    m_sendButton->setFont(systemFont(14, QFont::Bold));
+    m_sendButton->setBackground(Theme::accent());
+    m_sendButton->setCornerRadius(16);
+    m_sendButton->setDimsWhenDown(true);
+    connect(m_sendButton, &QAbstractButton::clicked, this, &ChatRoomPage::tapSend);
+    m_sendButton->raise();
+
+    load(true);
+
+    // Owned by the page, so a tick can never reach a page that is gone.
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kRefreshMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_autoRefresh)
+            load(false);
+    });
+    m_timer->start();
+}
+
+void ChatRoomPage::viewDidLayoutSubviews()
+{
+    const int w = width();
+    const int h = height();
+    const int top = safeAreaInsets().top();
+    const int bottom = safeAreaInsets().bottom();
+
+    m_back->setGeometry(16, top + 8, 78, 32);
+    m_titleLabel->setGeometry(100, top + 6, w - 200, 28);
+    m_subLabel->setGeometry(100, top + 34, w - 200, 18);
+    m_autoButton->setGeometry(w - 112, top + 10, 96, 32);
+    m_refreshButton->setGeometry(w - 216, top + 10, 64, 32);
+
+    m_toolsRow->setGeometry(16, h - bottom - 56, w - 32, 44);
+    m_emojiRow->setGeometry(16, h - bottom - 110, w - 32, 48);
+    const int emojiWidth = qMax(w - 32, 44 * int(emojis().size()));
+    m_emojiStack->setGeometry(0, 0, emojiWidth, 48);
+
+    const int barTop = h - bottom - 108 - (m_emojiOpen ? 54 : 0);
+    m_inputBar->setGeometry(16, barTop, w - 32, 44);
+    m_input->setGeometry(14, 0, w - 180, 44);
+    m_countLabel->setGeometry(m_input->geometry().right() + 1 - 4, 22, 60, 16);
+    m_sendButton->setGeometry(m_inputBar->geometry().right() + 1 - 74, barTop + 5, 62, 34);
+
+    // The list ends above the input bar, which sits above the emoji panel while it is open,
+    // so the newest line is never hidden behind the bar.
+    const int listTop = top + 60;
+    m_table->setGeometry(0, listTop, w, qMax(barTop - listTop - 8, 80));
+}
+
+void ChatRoomPage::viewWillDisappear()
+{
+    Screen::viewWillDisappear();
+    delete m_timer;
+}
+
+void ChatRoomPage::tapBack()
+{
+    NavigationStack* stack = navigationStack();
+    if (stack && stack->top() == this)
+        stack->pop(true);
+}
+
+void ChatRoomPage::tapToggleAuto()
+{
+    // Only the timer's effect is switched; the timer itself keeps running.
+    m_autoRefresh = !m_autoRefresh;
+    m_autoButton->setText(m_autoRefresh ? u"自动刷新：开"_s : u"自动刷新：关"_s);
+}
+
+void ChatRoomPage::tapTool(QAbstractButton* button)
+{
+    const QString title = button ? button->text() : QString();
+    if (title == u"表情"_s) {
+        m_emojiOpen = !m_emojiOpen;
+        m_emojiRow->setVisible(m_emojiOpen);
+        setNeedsLayout();
+        return;
+    }
+    auto* alert = title == u"图片"_s
+        ? new Alert(u"图片"_s, u"图片发送正在接入（需要先在后端开放上传），先用表情吧。"_s)
+        : new Alert(u"画板"_s, u"画板下一版接入。"_s);
+    alert->addAction(u"好"_s, Alert::Style::Default);
+    alert->present(this);
+}
+
+void ChatRoomPage::tapEmoji(QAbstractButton* button)
+{
+    if (!button)
+        return;
+    m_input->setText(m_input->text() + button->text());
+    textChanged();
+}
+
+void ChatRoomPage::textChanged()
+{
+    const qsizetype count = graphemeCount(m_input->text());
+    m_countLabel->setText(QString::number(count) + u"/"_s + QString::number(kMaxChars));
+    setTextColor(m_countLabel, count > kMaxChars ? Theme::error() : Theme::faint());
+}
+
+void ChatRoomPage::tapSend()
+{
+    const QString typed = m_input->text();
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return;
+    if (graphemeCount(text) > kMaxChars)
+        text = leftGraphemes(text, kMaxChars);
+    m_input->clear();
+    textChanged();
+    m_sendButton->setEnabled(false);
+    Api::sendChat(this, text, [this, typed](bool ok, std::optional<QString> error) {
+        m_sendButton->setEnabled(true);
+        if (ok) {
+            load(false);
+            return;
+        }
+        m_subLabel->setText(u"发送失败："_s + error.value_or(u"未知错误"_s));
+        // A failed send must not lose the member's words; what was typed since stays.
+        if (m_input->text().isEmpty()) {
+            m_input->setText(typed);
+            textChanged();
+        }
+    });
+}
+
+void ChatRoomPage::load(bool announce)
+{
+    Api::chat(this, kLimit,
+        [this, announce](std::optional<QList<QJsonObject>> list, std::optional<QString> error) {
+            if (error) {
+                m_subLabel->setText(u"加载失败："_s + *error);
+                return;
+            }
+            showMessages(list.value_or(QList<QJsonObject> {}), announce);
+        });
+}
+
+void ChatRoomPage::showMessages(QList<QJsonObject> messages, bool announce)
+{
+    const qsizetype count = announce ? messages.size() : newMessageCount(m_messages, messages);
+    m_messages = std::move(messages);
+    m_subLabel->setText(subtitleFor(count, m_messages.size()));
+
+    const QString me = currentAccountName();
+    QList<ChatRow> rows;
+    rows.reserve(m_messages.size());
+    for (const QJsonObject& message : std::as_const(m_messages))
+        rows.append(ChatRow::fromJson(message, me));
+    m_model->setRows(std::move(rows));
+    if (m_model->rowCount() > 0) {
+        m_table->doItemsLayout();
+        m_table->scrollTo(
+            m_model->index(m_model->rowCount() - 1), QAbstractItemView::PositionAtBottom);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "chatlist.h"
+
+#include <ui/screen.h>
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class KlButton;
+class QAbstractButton;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QScrollArea;
+class SoftButton;
+
+// The site-wide chat room: the latest 80 lines, reloaded every 4 s while automatic refresh is
+// on and the page is on screen, an input bar with a counter in user-perceived characters, a
+// row of tools and a sideways emoji panel. It draws its own header and lays out by frames.
+class ChatRoomPage : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 4000;
+    static constexpr int kLimit = 80;
+    static constexpr int kMaxChars = 200;
+
+    explicit ChatRoomPage(QWidget* parent = nullptr);
+    ~ChatRoomPage() override;
+
+    static const QStringList& emojis();
+
+    KlButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_titleLabel; }
+    QLabel* subLabel() const { return m_subLabel; }
+    SoftButton* refreshButton() const { return m_refreshButton; }
+    SoftButton* autoButton() const { return m_autoButton; }
+    QListView* table() const { return m_table; }
+    ChatListModel* model() const { return m_model; }
+    QWidget* toolsRow() const { return m_toolsRow; }
+    SoftButton* toolButton(const QString& title) const;
+    QWidget* inputBar() const { return m_inputBar; }
+    QLineEdit* input() const { return m_input; }
+    KlButton* sendButton() const { return m_sendButton; }
+    QLabel* countLabel() const { return m_countLabel; }
+    QScrollArea* emojiRow() const { return m_emojiRow; }
+    QWidget* emojiStack() const { return m_emojiStack; }
+    QList<KlButton*> emojiButtons() const { return m_emojiButtons; }
+
+    const QList<QJsonObject>& messages() const { return m_messages; }
+    bool autoRefresh() const { return m_autoRefresh; }
+    bool emojiOpen() const { return m_emojiOpen; }
+    // The refresh timer; null before the view is loaded and once the page left the screen.
+    QTimer* timer() const { return m_timer; }
+
+    void tapBack();
+    void tapRefresh() { load(true); }
+    void tapToggleAuto();
+    void tapTool(QAbstractButton* button);
+    void tapEmoji(QAbstractButton* button);
+    void textChanged();
+    void tapSend();
+
+    // Loads the latest lines; `announce` counts every line as new (first load and "刷新").
+    void load(bool announce);
+
+protected:
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void viewWillDisappear() override;
+
+private:
+    void showMessages(QList<QJsonObject> messages, bool announce);
+
+    KlButton* m_back;
+    QLabel* m_titleLabel;
+    QLabel* m_subLabel;
+    SoftButton* m_refreshButton;
+    SoftButton* m_autoButton;
+    QListView* m_table;
+    ChatListModel* m_model;
+    ChatRowDelegate* m_delegate;
+    QWidget* m_toolsRow;
+    QHBoxLayout* m_toolsLayout;
+    QWidget* m_inputBar;
+    QLineEdit* m_input;
+    KlButton* m_sendButton;
+    QLabel* m_countLabel;
+    QScrollArea* m_emojiRow;
+    QWidget* m_emojiStack;
+    QHBoxLayout* m_emojiLayout;
+    QList<KlButton*> m_emojiButtons;
+
+    QList<QJsonObject> m_messages;
+    bool m_autoRefresh = true;
+    QPointer<QTimer> m_timer;
+    bool m_emojiOpen = false;
+};

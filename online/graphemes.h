@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Counting and cutting text in user-perceived characters (extended grapheme clusters): an
+// emoji with a skin tone, a family joined by zero-width joiners, a flag or a letter with
+// combining marks is one character, as a member sees it.
+qsizetype graphemeCount(const QString& text);
+// The first `count` characters; a cluster is never split.
+QString leftGraphemes(const QString& text, qsizetype count);
