@@ -45,10 +45,22 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
 }
 
 struct ChatRowDelegate::Laid {
+    QString key; // header, text and colour
     int width = -1;
     QTextLayout layout;
     int height = 0;
 };
+
+namespace {
+
+QString keyOf(const QModelIndex& index)
+{
+    return index.data(ChatListModel::HeaderRole).toString() + QChar(u'\x1f')
+        + index.data(ChatListModel::TextRole).toString() + QChar(u'\x1f')
+        + (index.data(ChatListModel::OwnRole).toBool() ? u'1' : u'0');
+}
+
+} // namespace
 
 ChatRowDelegate::ChatRowDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view)
@@ -58,7 +70,14 @@ ChatRowDelegate::ChatRowDelegate(QAbstractItemView* view)
 
 ChatRowDelegate::~ChatRowDelegate() = default;
 
-void ChatRowDelegate::forget() { m_laid.clear(); }
+void ChatRowDelegate::forget()
+{
+    m_byText.clear();
+    for (const std::shared_ptr<Laid>& laid : std::as_const(m_byRow))
+        if (laid)
+            m_byText.insert(laid->key, laid);
+    m_byRow.clear();
+}
 
 int ChatRowDelegate::textWidth() const
 {
@@ -69,10 +88,17 @@ int ChatRowDelegate::textWidth() const
 const ChatRowDelegate::Laid& ChatRowDelegate::laidOut(const QModelIndex& index) const
 {
     const int width = textWidth();
-    std::shared_ptr<Laid>& kept = m_laid[index.row()];
+    std::shared_ptr<Laid>& kept = m_byRow[index.row()];
     if (kept && kept->width == width)
         return *kept;
+    const QString key = keyOf(index);
+    if (const auto before = m_byText.constFind(key);
+        before != m_byText.constEnd() && (*before)->width == width) {
+        kept = *before;
+        return *kept;
+    }
     kept = std::make_shared<Laid>();
+    kept->key = key;
     kept->width = width;
 
     const QString header = index.data(ChatListModel::HeaderRole).toString();

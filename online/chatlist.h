@@ -33,8 +33,9 @@ private:
 };
 
 // Draws a row as the header (12 semibold, accent for one's own lines, else muted) followed at
-// once by the text (14 regular, ink), wrapped onto as many lines as it needs. A row's layout
-// is made once per reload and width, then reused by the size query and every paint.
+// once by the text (14 regular, ink), wrapped onto as many lines as it needs. A line's layout
+// is made once per text and width, then reused by the size query, every paint and the reloads
+// that still show the line.
 class ChatRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -49,7 +50,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override;
 
-    // Drops every kept layout (after a reload or a change of width).
+    // Called before the rows change: the layouts kept so far are looked up by their text from
+    // now on, so a reload lays out only the lines it did not show before; layouts the next
+    // reload does not use are dropped.
     void forget();
 
 private:
@@ -58,5 +61,6 @@ private:
     int textWidth() const;
 
     QPointer<QAbstractItemView> m_view;
-    mutable QHash<int, std::shared_ptr<Laid>> m_laid;
+    mutable QHash<int, std::shared_ptr<Laid>> m_byRow;
+    mutable QHash<QString, std::shared_ptr<Laid>> m_byText; // from before the last reload
 };

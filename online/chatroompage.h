@@ -67,6 +67,8 @@ public:
 
     // Loads the latest lines; `announce` counts every line as new (first load and "刷新").
     void load(bool announce);
+    // Shows a delivered list as a load does: counts, subtitle, rows, scrolled to the end.
+    void showMessages(QList<QJsonObject> messages, bool announce);
 
 protected:
     void viewDidLoad() override;
@@ -74,8 +76,6 @@ protected:
     void viewWillDisappear() override;
 
 private:
-    void showMessages(QList<QJsonObject> messages, bool announce);
-
     KlButton* m_back;
     QLabel* m_titleLabel;
     QLabel* m_subLabel;
