@@ -4,7 +4,28 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace xw {
+
+namespace {
+
+    // The batch the current thread is running, if any (readTogether / writeTogether).
+    struct Batch {
+        const Database* db;
+        Connection* connection; // null when its transaction could not begin
+        bool writes;
+        std::vector<std::pair<std::function<void()>, std::function<void()>>> afterCommit;
+    };
+    thread_local Batch* t_batch = nullptr;
+
+    struct BatchScope {
+        explicit BatchScope(Batch& batch) { t_batch = &batch; }
+        ~BatchScope() { t_batch = nullptr; }
+    };
+
+} // namespace
 
 Database::Database(std::string path, int connections)
     : m_path(std::move(path))
@@ -30,9 +51,6 @@ std::unique_ptr<Connection> Database::open()
     auto connection = std::make_unique<Connection>(m_path);
     // FULL: an acknowledged write survives a power cut, not only a crash of this process.
     connection->exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA trusted_schema=OFF;");
-    // Readers lose their page cache whenever anyone writes; mapped pages are re-read from memory
-    // instead of with one system call each.
-    connection->exec("PRAGMA mmap_size=268435456;");
     return connection;
 }
 
@@ -90,13 +108,124 @@ void Database::release(std::unique_ptr<Connection> connection)
     m_poolFree.notify_one();
 }
 
-void Database::read(const std::function<bool(Connection&)>& work) { transact(false, work); }
+void Database::read(const std::function<bool(Connection&)>& work)
+{
+    if (t_batch && t_batch->db == this && t_batch->connection) {
+        work(*t_batch->connection); // a read has nothing to keep or undo
+        return;
+    }
+    transact(false, work);
+}
+
+void Database::readTogether(const std::function<void()>& body)
+{
+    struct Lease {
+        Database& db;
+        std::unique_ptr<Connection> connection;
+        ~Lease() { db.release(std::move(connection)); }
+    } lease { *this, acquire() };
+    Connection& c = *lease.connection;
+    Batch batch { this, nullptr, false, {} };
+    try {
+        c.exec("BEGIN");
+        batch.connection = &c;
+    } catch (const DbError&) {
+        // Each read then takes a transaction of its own.
+    }
+    {
+        BatchScope scope(batch);
+        body();
+    }
+    try {
+        if (c.inTransaction())
+            c.exec("COMMIT");
+    } catch (const DbError&) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+    }
+}
+
+void Database::writeTogether(const std::function<void()>& body)
+{
+    std::lock_guard writeLock(m_writeMutex);
+    struct Lease {
+        Database& db;
+        std::unique_ptr<Connection> connection;
+        ~Lease() { db.release(std::move(connection)); }
+    } lease { *this, acquire() };
+    Connection& c = *lease.connection;
+    Batch batch { this, nullptr, true, {} };
+    try {
+        c.exec("BEGIN IMMEDIATE");
+        batch.connection = &c;
+    } catch (const DbError&) {
+        // No write of this batch can be kept: each one fails below.
+    }
+    {
+        BatchScope scope(batch);
+        body();
+    }
+    bool committed = false;
+    try {
+        // SQLite may have ended the transaction itself (a full disk, an I/O error): then
+        // nothing of the batch was kept.
+        if (batch.connection && c.inTransaction()) {
+            c.exec("COMMIT");
+            committed = true;
+        }
+    } catch (const DbError&) {
+    }
+    if (!committed && c.inTransaction()) {
+        try {
+            c.exec("ROLLBACK");
+        } catch (const DbError&) {
+        }
+    }
+    for (auto& [durable, failed] : batch.afterCommit)
+        committed ? durable() : failed();
+}
+
+void Database::writeInBatch(const std::function<bool(Connection&)>& work)
+{
+    Connection* c = t_batch->connection;
+    if (!c || !c->inTransaction()) {
+        t_batch->connection = nullptr;
+        throw DbError("the batch's transaction has ended", SQLITE_ABORT);
+    }
+    c->exec("SAVEPOINT one_write");
+    try {
+        const bool keep = work(*c);
+        c->exec(keep ? "RELEASE one_write" : "ROLLBACK TO one_write; RELEASE one_write");
+    } catch (...) {
+        // The writes before this one are kept unless SQLite ended the transaction.
+        if (c->inTransaction())
+            c->exec("ROLLBACK TO one_write; RELEASE one_write");
+        else
+            t_batch->connection = nullptr;
+        throw;
+    }
+}
+
+void Database::whenDurable(std::function<void()> durable, std::function<void()> failed)
+{
+    if (t_batch && t_batch->db == this && t_batch->writes)
+        t_batch->afterCommit.emplace_back(std::move(durable), std::move(failed));
+    else
+        durable();
+}
 
 // Group commit: the first writer to find no commit running takes everything waiting (itself
 // included) into one transaction; the others wait for it and then either find their change
 // done or lead the next batch.
 void Database::write(const std::function<bool(Connection&)>& work)
 {
+    if (t_batch && t_batch->db == this) {
+        if (!t_batch->writes)
+            throw std::logic_error("write() inside readTogether()");
+        return writeInBatch(work);
+    }
     constexpr std::size_t kMaxBatch = 64;
     PendingWrite mine { &work, nullptr };
     std::unique_lock lock(m_batchMutex);

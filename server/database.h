@@ -27,6 +27,19 @@ public:
     void read(const std::function<bool(Connection&)>& work);
     void write(const std::function<bool(Connection&)>& work);
 
+    // Batches for the server's workers. Inside `body`, every read() on this thread shares one
+    // read transaction: one snapshot and one page cache, which SQLite throws away whenever
+    // another connection has committed, so a batch reloads it once instead of once per request.
+    void readTogether(const std::function<void()>& body);
+    // Inside `body`, every write() on this thread runs in a savepoint of one transaction that is
+    // committed once at the end: one flush to disk for the batch, and no thread waits for
+    // another's commit. `body` always runs, also when the transaction cannot begin (each write
+    // then fails).
+    void writeTogether(const std::function<void()>& body);
+    // Runs `durable` once the writes made so far are on disk: at once outside writeTogether,
+    // else after its commit; `failed` instead when that commit did not happen.
+    void whenDurable(std::function<void()> durable, std::function<void()> failed);
+
     int schemaVersion();
     const std::string& path() const { return m_path; }
 
@@ -43,6 +56,7 @@ private:
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> connection);
     void transact(bool writes, const std::function<bool(Connection&)>& work);
+    void writeInBatch(const std::function<bool(Connection&)>& work);
 
     std::string m_path;
     std::mutex m_poolMutex;

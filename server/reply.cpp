@@ -14,6 +14,21 @@ Reply Reply::ok(nlohmann::json fields)
     return r;
 }
 
+std::string Reply::text() const
+{
+    if (serialized)
+        return *serialized;
+    // Replacement characters keep one bad byte from turning a whole answer into an exception.
+    return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Reply Reply::ready(std::shared_ptr<const std::string> serialized)
+{
+    Reply r;
+    r.serialized = std::move(serialized);
+    return r;
+}
+
 Reply Reply::refuse(int status, std::string msg)
 {
     Reply r;

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 
 namespace xw {
@@ -10,11 +11,16 @@ namespace xw {
 struct Reply {
     int status = 200;
     nlohmann::json body = nlohmann::json::object();
+    // When set, the whole answer as sent, `body` unused: an answer kept from an earlier request.
+    std::shared_ptr<const std::string> serialized;
 
     // `fields` (an object) are placed at the top level next to "ok": true.
     static Reply ok(nlohmann::json fields = nlohmann::json::object());
     static Reply refuse(int status, std::string msg);
+    static Reply ready(std::shared_ptr<const std::string> serialized);
     bool success() const { return status < 400; }
+    // The answer as sent.
+    std::string text() const;
 };
 
 namespace status {

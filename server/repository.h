@@ -90,6 +90,8 @@ public:
     void log(const std::string& acc, const std::string& action, const std::string& text);
     std::vector<LogEntry> logs(int limit);
     std::optional<std::string> meta(const std::string& key);
+    // Counts every change to the chat and to the names its senders show (kept by triggers).
+    std::int64_t chatVersion();
     void setMeta(const std::string& key, const std::string& value);
     std::string quickCheck();
 

@@ -103,6 +103,12 @@ std::vector<LogEntry> Repository::logs(int limit)
     return out;
 }
 
+std::int64_t Repository::chatVersion()
+{
+    auto s = m_c.prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'chat_version'");
+    return s.step() ? s.integer(0) : 0;
+}
+
 std::optional<std::string> Repository::meta(const std::string& key)
 {
     auto s = m_c.prepare("SELECT value FROM meta WHERE key = ?");

@@ -49,12 +49,7 @@ namespace {
         return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
     }
 
-    HttpResponse send(const Reply& reply)
-    {
-        // Replacement characters keep one bad byte from turning a whole answer into an exception.
-        return { reply.status,
-            reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) };
-    }
+    HttpResponse send(const Reply& reply) { return { reply.status, reply.text() }; }
 
 } // namespace
 
@@ -108,6 +103,9 @@ HttpResponse Router::refusal(int status)
     case 431:
         msg = "请求头太大（最多 16 KiB）";
         break;
+    case status::kInternal:
+        msg = "服务器内部错误，请稍后再试";
+        break;
     case status::kBusy:
         msg = "服务器繁忙，请稍后再试";
         break;
@@ -130,7 +128,7 @@ HttpResponse Router::handle(const Route& route, const HttpRequest& req)
         // The message comes from SQLite or the allocator, never from a token or a password.
         std::cerr << "xingwan-server: " << route.method << ' ' << route.path
                   << " failed: " << e.what() << std::endl;
-        reply = Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试");
+        return refusal(status::kInternal);
     }
     return send(reply);
 }

@@ -2,6 +2,9 @@
 #include "routes.h"
 #include "views.h"
 
+#include <memory>
+#include <mutex>
+
 namespace xw {
 
 namespace {
@@ -16,10 +19,30 @@ namespace {
             = input::integerQuery(call.query("limit"), "limit", 1, kMaxLimit, 80, error);
         if (!limit)
             return Reply::refuse(status::kBadRequest, error);
+        // Thousands of members poll the same few kilobytes every few seconds: they are built
+        // once per version of the chat.
+        auto& kept = call.service.chatAnswers;
+        const auto version = call.repo->chatVersion();
+        {
+            std::lock_guard lock(kept.mutex);
+            if (kept.version == version) {
+                if (auto it = kept.byLimit.find(*limit); it != kept.byLimit.end())
+                    return Reply::ready(it->second);
+            }
+        }
         auto messages = nlohmann::json::array();
         for (const auto& post : call.repo->latestChat(static_cast<int>(*limit)))
             messages.push_back(views::chatLine(post));
-        return Reply::ok({ { "messages", std::move(messages) } });
+        auto answer = std::make_shared<const std::string>(
+            Reply::ok({ { "messages", std::move(messages) } }).text());
+        std::lock_guard lock(kept.mutex);
+        if (version > kept.version) {
+            kept.version = version;
+            kept.byLimit.clear();
+        }
+        if (version == kept.version && kept.byLimit.size() < 4)
+            kept.byLimit.emplace(*limit, answer);
+        return Reply::ready(answer);
     }
 
     Reply sendChat(Call& call)

@@ -16,8 +16,15 @@ namespace {
     constexpr std::int64_t kOpenRoomSeconds = 30 * 60;
     constexpr std::int64_t kDoneRoomSeconds = 60 * 60;
 
+    // A sweep reads the whole table, so it runs at most once a minute, not on every join.
+    constexpr std::int64_t kPruneEverySeconds = 60;
+
     void pruneRooms(Call& call)
     {
+        auto& due = call.service.roomsPruneDue;
+        auto at = due.load();
+        if (call.now < at || !due.compare_exchange_strong(at, call.now + kPruneEverySeconds))
+            return;
         call.repo->pruneRooms(call.now - kOpenRoomSeconds, call.now - kDoneRoomSeconds);
     }
 

@@ -138,6 +138,23 @@ CREATE TABLE admin_log(
   at INTEGER NOT NULL
 );
 )sql",
+        // 2: a version of the chat, so its answer can be kept until it changes.
+        R"sql(
+INSERT INTO meta(key, value) VALUES ('chat_version', '0')
+  ON CONFLICT(key) DO NOTHING;
+CREATE TRIGGER chat_added AFTER INSERT ON chat BEGIN
+  UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
+END;
+CREATE TRIGGER chat_removed AFTER DELETE ON chat BEGIN
+  UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
+END;
+CREATE TRIGGER chat_edited AFTER UPDATE ON chat BEGIN
+  UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
+END;
+CREATE TRIGGER chat_names AFTER UPDATE OF nick, title ON members BEGIN
+  UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
+END;
+)sql",
     };
     return steps;
 }

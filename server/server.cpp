@@ -37,9 +37,24 @@ Server::Server(ServerOptions options)
             dispatch(std::move(request), std::move(respond));
         },
         &Router::refusal);
-    m_reads = std::make_unique<WorkPool>(workers, m_options.queueLimit);
-    m_writes
-        = std::make_unique<WorkPool>(std::max(1, m_options.writeThreads), m_options.queueLimit);
+    // Requests that wait together are served together: reads in one snapshot, writes in one
+    // commit by the one writer. A batch is small enough that its first answer is not held up.
+    constexpr std::size_t kReadBatch = 32;
+    constexpr std::size_t kWriteBatch = 64;
+    m_reads = std::make_unique<WorkPool>(
+        workers, m_options.queueLimit, kReadBatch, [this](std::vector<WorkPool::Task>& tasks) {
+            m_db->readTogether([&] {
+                for (auto& task : tasks)
+                    task();
+            });
+        });
+    m_writes = std::make_unique<WorkPool>(
+        1, m_options.queueLimit, kWriteBatch, [this](std::vector<WorkPool::Task>& tasks) {
+            m_db->writeTogether([&] {
+                for (auto& task : tasks)
+                    task();
+            });
+        });
     m_passwords = std::make_unique<WorkPool>(hashers, m_options.passwordQueueLimit);
 }
 
@@ -66,8 +81,12 @@ void Server::dispatch(HttpRequest request, Respond respond)
                                       : *m_reads;
     auto shared
         = std::make_shared<std::pair<HttpRequest, Respond>>(std::move(request), std::move(respond));
-    const bool queued = pool.submit(
-        [this, route, shared] { shared->second(m_router->handle(*route, shared->first)); });
+    const bool queued = pool.submit([this, route, shared] {
+        auto answer = std::make_shared<HttpResponse>(m_router->handle(*route, shared->first));
+        // A write is answered once it is on disk; when its batch's commit fails, it failed.
+        m_db->whenDurable([shared, answer] { shared->second(std::move(*answer)); },
+            [shared] { shared->second(Router::refusal(status::kInternal)); });
+    });
     if (!queued)
         shared->second(Router::refusal(status::kBusy));
 }

@@ -22,10 +22,11 @@ struct ServerOptions {
     std::string tlsCert; // both set: HTTPS
     std::string tlsKey;
     int threads = 8; // workers for reading requests (SQLite); the I/O threads are apart
-    int writeThreads = 32; // workers for writing requests; waiting together, they share a commit
     int ioThreads = 2;
     int passwordChecks = 2; // password hashes at once (19 MiB each)
-    std::size_t queueLimit = 4096; // requests waiting for a worker before "busy"
+    // Requests waiting for a worker before "busy": every member's first poll after a restart
+    // arrives at once.
+    std::size_t queueLimit = 16384;
     std::size_t passwordQueueLimit = 32; // logins waiting for a hash check before "busy"
     HttpLimits limits;
     Clock clock = systemSeconds;

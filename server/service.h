@@ -6,7 +6,10 @@
 #include "ratelimit.h"
 #include "timetext.h"
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,6 +23,14 @@ struct IntegrityCache {
     std::string detail;
 };
 
+// The chat as last answered, by limit: the same for every member until a message or a
+// sender's name changes, which the database counts in its chat version.
+struct ChatAnswers {
+    std::mutex mutex;
+    std::int64_t version = -1;
+    std::map<std::int64_t, std::shared_ptr<const std::string>> byLimit;
+};
+
 struct Service {
     Service(Database& database, Clock now)
         : db(database)
@@ -31,6 +42,8 @@ struct Service {
     Presence presence;
     IntegrityCache integrity;
     RateLimits limits;
+    ChatAnswers chatAnswers;
+    std::atomic<std::int64_t> roomsPruneDue { 0 }; // when finished and forgotten rooms go next
 };
 
 } // namespace xw

@@ -1,9 +1,19 @@
 #include "workpool.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace xw {
 
 WorkPool::WorkPool(int threads, std::size_t queueLimit)
+    : WorkPool(threads, queueLimit, 1, {})
+{
+}
+
+WorkPool::WorkPool(int threads, std::size_t queueLimit, std::size_t maxBatch, BatchRunner runner)
     : m_limit(queueLimit)
+    , m_maxBatch(std::max<std::size_t>(1, maxBatch))
+    , m_runner(std::move(runner))
 {
     for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back([this] { work(); });
@@ -20,7 +30,7 @@ WorkPool::~WorkPool()
         t.join();
 }
 
-bool WorkPool::submit(std::function<void()> task)
+bool WorkPool::submit(Task task)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -34,17 +44,26 @@ bool WorkPool::submit(std::function<void()> task)
 
 void WorkPool::work()
 {
+    std::vector<Task> tasks;
     for (;;) {
-        std::function<void()> task;
+        tasks.clear();
         {
             std::unique_lock lock(m_mutex);
             m_ready.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
+            const auto take = std::min(m_maxBatch, m_queue.size());
+            for (std::size_t i = 0; i < take; ++i) {
+                tasks.push_back(std::move(m_queue.front()));
+                m_queue.pop_front();
+            }
         }
-        task();
+        if (m_runner) {
+            m_runner(tasks);
+        } else {
+            for (auto& task : tasks)
+                task();
+        }
     }
 }
 
