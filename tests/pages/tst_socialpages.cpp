@@ -491,6 +491,9 @@ void SocialPagesTest::actions_data()
     QTest::newRow("friends: no such account")
         << u"social.friends"_s << u"tester"_s << QByteArray() << QStringList { u"nobody"_s }
         << u"没有这个账号"_s << QStringList { u"nobody"_s };
+    QTest::newRow("friends: account too long")
+        << u"social.friends"_s << u"tester"_s << QByteArray() << QStringList { QString(33, u'a') }
+        << u"对方账号不能超过 32 个字"_s << QStringList { QString(33, u'a') };
     QTest::newRow("friends: oneself")
         << u"social.friends"_s << u"tester"_s << QByteArray() << QStringList { u"tester"_s }
         << u"不能添加自己为好友"_s << QStringList { u"tester"_s };
