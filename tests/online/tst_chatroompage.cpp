@@ -615,6 +615,17 @@ void ChatRoomPageTest::emojiPanel()
     showPage(page);
     QTRY_COMPARE(page.model()->rowCount(), 5);
     QVERIFY(page.emojiRow()->isHidden());
+    // The header's frames, with safe-area insets of 47 on top and 34 below, as on a phone.
+    page.setSafeAreaInsets({ 0, 47, 0, 34 });
+    QTRY_COMPARE(page.backButton()->geometry(), QRect(16, 47 + 8, 78, 32));
+    QCOMPARE(page.autoButton()->geometry(), QRect(390 - 112, 47 + 10, 96, 32));
+    QCOMPARE(page.refreshButton()->geometry(), QRect(390 - 216, 47 + 10, 64, 32));
+    QCOMPARE(page.table()->geometry().top(), 47 + 60);
+    QCOMPARE(page.toolsRow()->geometry(), QRect(16, 844 - 34 - 56, 358, 44));
+    QCOMPARE(page.inputBar()->geometry(), QRect(16, 844 - 34 - 108, 358, 44));
+    QCOMPARE(page.sendButton()->geometry(), QRect(16 + 358 - 74, 844 - 34 - 108 + 5, 62, 34));
+    page.setSafeAreaInsets({});
+    QTRY_COMPARE(page.backButton()->geometry(), QRect(16, 8, 78, 32));
     const QRect barClosed = page.inputBar()->geometry();
     QCOMPARE(barClosed, QRect(16, 844 - 108, 390 - 32, 44));
     QCOMPARE(page.table()->geometry().bottom() + 1 + 8, barClosed.top());
