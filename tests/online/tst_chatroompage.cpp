@@ -614,6 +614,10 @@ void ChatRoomPageTest::emojiPanel()
     ChatRoomPage page;
     showPage(page);
     QTRY_COMPARE(page.model()->rowCount(), 5);
+    // A long line wraps onto more lines instead of being cut.
+    const auto rowHeight
+        = [&](int row) { return page.table()->visualRect(page.model()->index(row)).height(); };
+    QVERIFY(rowHeight(2) > rowHeight(1) + 10);
     QVERIFY(page.emojiRow()->isHidden());
     // The header's frames, with safe-area insets of 47 on top and 34 below, as on a phone.
     page.setSafeAreaInsets({ 0, 47, 0, 34 });
