@@ -17,7 +17,7 @@ int serveCommand(const std::vector<std::string>& argv)
     Args args(argv, { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads" }, {});
     ServerOptions options;
     options.port = static_cast<int>(args.integer("--port", 0, 65535, 8787).value_or(-1));
-    options.threads = static_cast<int>(args.integer("--threads", 2, 256, 8).value_or(-1));
+    options.threads = static_cast<int>(args.integer("--threads", 1, 256, 2).value_or(-1));
     if (!args.ok() || !args.positionals().empty()) {
         std::cerr << "xingwan-server: " << (args.ok() ? "serve takes no NAME" : args.error())
                   << "\nusage: xingwan-server serve --db PATH [--port N] [--host ADDR] "

@@ -21,7 +21,7 @@ struct ServerOptions {
     int port = 0; // 0: any free port
     std::string tlsCert; // both set: HTTPS
     std::string tlsKey;
-    int threads = 8; // workers for reading requests (SQLite); the I/O threads are apart
+    int threads = 2; // workers for reading requests (SQLite); the I/O threads are apart
     int ioThreads = 2;
     int passwordChecks = 2; // password hashes at once (19 MiB each)
     // Requests waiting for a worker before "busy": every member's first poll after a restart

@@ -176,7 +176,8 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
                                   : spawn([&](int out) {
                                         xw::ServerOptions options;
                                         options.dbPath = population.db;
-                                        options.threads = envInt("KL_SERVER_THREADS", 8);
+                                        options.threads = envInt("KL_SERVER_THREADS", 2);
+                                        options.ioThreads = envInt("KL_SERVER_IO_THREADS", 2);
                                         xw::Server server(options);
                                         const int p = server.bind();
                                         (void)!write(out, &p, sizeof p);
