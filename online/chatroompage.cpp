@@ -234,10 +234,20 @@ void ChatRoomPage::viewDidLayoutSubviews()
     const int bottom = safeAreaInsets().bottom();
 
     m_back->setGeometry(16, top + 8, 78, 32);
-    m_titleLabel->setGeometry(100, top + 6, w - 200, 28);
-    m_subLabel->setGeometry(100, top + 34, w - 200, 18);
     m_autoButton->setGeometry(w - 112, top + 10, 96, 32);
-    m_refreshButton->setGeometry(w - 216, top + 10, 64, 32);
+    // The title is centred over the width between the edges' buttons; on a phone that puts it
+    // under "刷新". There the button narrows and the two lines centre in the room left of it.
+    const int titleWidth = m_titleLabel->fontMetrics().horizontalAdvance(m_titleLabel->text());
+    if (100 + (w - 200 + titleWidth) / 2 + 4 <= w - 216) {
+        m_titleLabel->setGeometry(100, top + 6, w - 200, 28);
+        m_subLabel->setGeometry(100, top + 34, w - 200, 18);
+        m_refreshButton->setGeometry(w - 216, top + 10, 64, 32);
+    } else {
+        const QRect refresh(w - 112 - 6 - 44, top + 10, 44, 32);
+        m_refreshButton->setGeometry(refresh);
+        m_titleLabel->setGeometry(100, top + 6, refresh.left() - 4 - 100, 28);
+        m_subLabel->setGeometry(100, top + 34, refresh.left() - 4 - 100, 18);
+    }
 
     m_toolsRow->setGeometry(16, h - bottom - 56, w - 32, 44);
     m_emojiRow->setGeometry(16, h - bottom - 110, w - 32, 48);

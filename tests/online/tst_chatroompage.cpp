@@ -623,7 +623,16 @@ void ChatRoomPageTest::emojiPanel()
     page.setSafeAreaInsets({ 0, 47, 0, 34 });
     QTRY_COMPARE(page.backButton()->geometry(), QRect(16, 47 + 8, 78, 32));
     QCOMPARE(page.autoButton()->geometry(), QRect(390 - 112, 47 + 10, 96, 32));
-    QCOMPARE(page.refreshButton()->geometry(), QRect(390 - 216, 47 + 10, 64, 32));
+    // At a phone's width "刷新" narrows so that it never covers the title.
+    QCOMPARE(page.refreshButton()->geometry(), QRect(390 - 112 - 6 - 44, 47 + 10, 44, 32));
+    QVERIFY(page.titleLabel()->geometry().right() < page.refreshButton()->geometry().left());
+    QVERIFY(page.subLabel()->geometry().right() < page.refreshButton()->geometry().left());
+    // Wide enough, the title centres over the width and "刷新" keeps its place.
+    page.resize(800, 844);
+    QTRY_COMPARE(page.refreshButton()->geometry(), QRect(800 - 216, 47 + 10, 64, 32));
+    QCOMPARE(page.titleLabel()->geometry(), QRect(100, 47 + 6, 600, 28));
+    page.resize(390, 844);
+    QTRY_COMPARE(page.refreshButton()->geometry(), QRect(390 - 112 - 6 - 44, 47 + 10, 44, 32));
     QCOMPARE(page.table()->geometry().top(), 47 + 60);
     QCOMPARE(page.toolsRow()->geometry(), QRect(16, 844 - 34 - 56, 358, 44));
     QCOMPARE(page.inputBar()->geometry(), QRect(16, 844 - 34 - 108, 358, 44));
