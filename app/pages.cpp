@@ -4,14 +4,26 @@
 #include "loginviewcontroller.h"
 
 #include <pages/adminlogpage.h>
+#include <pages/boardpage.h>
+#include <pages/dmpage.h>
 #include <pages/downloadpage.h>
 #include <pages/feedpage.h>
 #include <pages/fortunepage.h>
+#include <pages/friendspage.h>
+#include <pages/memberpage.h>
 #include <pages/networkpage.h>
+#include <pages/onlinepage.h>
+#include <pages/pointspage.h>
 #include <pages/profilepage.h>
+#include <pages/rankpage.h>
+#include <pages/redeempage.h>
+#include <pages/seasonpage.h>
 #include <pages/securitypage.h>
 #include <pages/settingspage.h>
+#include <pages/shoppage.h>
 #include <pages/toolspage.h>
+
+#include <online/chatroompage.h>
 
 #include <ui/infopage.h>
 
@@ -54,6 +66,12 @@ template <class Page> Screen* page(const Route& route)
     return new Page(route.title, route.subtitle, route.icon);
 }
 
+// The season page, for the race entry or the plain one.
+template <bool race> Screen* seasonPage(const Route& route)
+{
+    return new SeasonPage(route.title, route.subtitle, route.icon, race);
+}
+
 Screen* settingsPage(const Route& route)
 {
     // After a sign-out the whole stack becomes a new login screen.
@@ -64,18 +82,20 @@ Screen* settingsPage(const Route& route)
 const QList<Route>& routes()
 {
     static const QList<Route> table {
-        pageRoute(u"social.chat", u"", u"", u""), // the chat room draws its own header
-        pageRoute(u"social.rank", u"连胜排行", u"猫币 · 连胜 · 等级", u"🏆"),
-        pageRoute(u"play.season-race", u"赛季进阶赛", u"报名 · 冲段", u"📅"),
-        pageRoute(u"play.season", u"赛季页", u"赛季信息", u"📅"),
-        pageRoute(u"social.friends", u"好友系统", u"添加和管理好友", u"👥"),
-        pageRoute(u"social.dm", u"私聊", u"和好友说悄悄话", u"✉️"),
+        // The chat room draws its own header.
+        pageRoute(u"social.chat", u"", u"", u"",
+            [](const Route&) -> Screen* { return new ChatRoomPage; }),
+        pageRoute(u"social.rank", u"连胜排行", u"猫币 · 连胜 · 等级", u"🏆", &page<RankPage>),
+        pageRoute(u"play.season-race", u"赛季进阶赛", u"报名 · 冲段", u"📅", &seasonPage<true>),
+        pageRoute(u"play.season", u"赛季页", u"赛季信息", u"📅", &seasonPage<false>),
+        pageRoute(u"social.friends", u"好友系统", u"添加和管理好友", u"👥", &page<FriendsPage>),
+        pageRoute(u"social.dm", u"私聊", u"和好友说悄悄话", u"✉️", &page<DMPage>),
         pageRoute(u"account.profile", u"用户小主页", u"我的资料", u"🏠", &page<ProfilePage>),
-        pageRoute(u"social.board", u"留言板", u"给猫猫们留言", u"📝"),
-        pageRoute(u"social.online-list", u"在线列表", u"当前在线玩家", u"🟢"),
-        pageRoute(u"account.shop", u"商城", u"猫币兑换好物", u"🛍"),
-        pageRoute(u"account.redeem", u"兑换中心", u"输入卡密兑换", u"🔑"),
-        pageRoute(u"account.fish", u"兑换小鱼干", u"签到 · 兑换", u"🐟"),
+        pageRoute(u"social.board", u"留言板", u"给猫猫们留言", u"📝", &page<BoardPage>),
+        pageRoute(u"social.online-list", u"在线列表", u"当前在线玩家", u"🟢", &page<OnlinePage>),
+        pageRoute(u"account.shop", u"商城", u"猫币兑换好物", u"🛍", &page<ShopPage>),
+        pageRoute(u"account.redeem", u"兑换中心", u"输入卡密兑换", u"🔑", &page<RedeemPage>),
+        pageRoute(u"account.fish", u"兑换小鱼干", u"签到 · 兑换", u"🐟", &page<PointsPage>),
         pageRoute(u"account.feed", u"投喂小猫", u"点一下摸猫猫", u"🍖", &page<FeedPage>),
         pageRoute(u"tools.tools", u"实用工具", u"设备 · 网络 · 安全", u"🧰", &page<ToolsPage>),
         pageRoute(u"tools.network", u"网络加速", u"延迟测试", u"🌐", &page<NetworkPage>),
@@ -86,7 +106,7 @@ const QList<Route>& routes()
         pageRoute(u"admin.log", u"记录页", u"管理操作记录", u"📋", &page<AdminLogPage>),
         infoRoute(u"account.recharge", u"充值猫币", u"💰", &InfoTexts::recharge),
         infoRoute(u"account.recharge-lv", u"累充等级", u"📈", &InfoTexts::rechargeLevels),
-        pageRoute(u"account.member", u"星湾会员", u"会员权益", u"💳"),
+        pageRoute(u"account.member", u"星湾会员", u"会员权益", u"💳", &page<MemberPage>),
         infoRoute(u"admin.customize", u"越狱定制", u"🧬", &InfoTexts::customize),
         infoRoute(u"admin.trollstore", u"巨魔商店", u"🧩", &InfoTexts::trollStore),
         pageRoute(u"social.fortune", u"今日运势", u"每天一签", u"🔮", &page<FortunePage>),

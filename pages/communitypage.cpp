@@ -35,7 +35,8 @@ QLabel* CommunityPage::showAction(bool ok, const std::optional<QString>& error,
 {
     if (ok)
         return paragraph(successText);
-    return paragraph(error ? *error : failureText);
+    // An empty text from the backend would show as an empty card: the failure text says more.
+    return paragraph(error && !error->isEmpty() ? *error : failureText);
 }
 
 std::function<void(CommunityPage::Items, std::optional<QString>)> CommunityPage::listCompletion(

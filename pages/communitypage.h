@@ -15,7 +15,7 @@
 // List: an error text becomes a paragraph with exactly that text; no list or an empty list
 // becomes the page's empty text; otherwise one row per element, in order.
 // Action: success becomes the page's success text; failure the error text when there is
-// one, else the page's failure text.
+// a non-empty one, else the page's failure text.
 //
 // Completions made here capture the page; they are safe because every Api call names the
 // page as its receiver, so an answer for a closed page is dropped before it gets here.

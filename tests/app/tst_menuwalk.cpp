@@ -11,6 +11,8 @@
 
 #include <api/api.h>
 
+#include <online/chatroompage.h>
+
 #include <ui/infopage.h>
 #include <ui/klbutton.h>
 #include <ui/klpage.h>
@@ -49,6 +51,21 @@ const QStringList& wiredKeys()
         u"tools.download"_s,
         u"account.feed"_s,
         u"social.fortune"_s,
+        // the chat room
+        u"social.chat"_s,
+        // social
+        u"social.rank"_s,
+        u"social.board"_s,
+        u"social.online-list"_s,
+        u"social.friends"_s,
+        u"social.dm"_s,
+        // economy
+        u"account.shop"_s,
+        u"account.redeem"_s,
+        u"account.fish"_s,
+        u"play.season-race"_s,
+        u"play.season"_s,
+        u"account.member"_s,
     };
     return keys;
 }
@@ -90,6 +107,17 @@ void MenuWalkTest::routes_data()
     row(u"tools.download", "DownloadPage", { u"手机下载"_s, u"下载地址"_s, u"📱"_s });
     row(u"account.feed", "FeedPage", { u"投喂小猫"_s, u"点一下摸猫猫"_s, u"🍖"_s });
     row(u"social.fortune", "FortunePage", { u"今日运势"_s, u"每天一签"_s, u"🔮"_s });
+    row(u"social.rank", "RankPage", { u"连胜排行"_s, u"猫币 · 连胜 · 等级"_s, u"🏆"_s });
+    row(u"social.board", "BoardPage", { u"留言板"_s, u"给猫猫们留言"_s, u"📝"_s });
+    row(u"social.online-list", "OnlinePage", { u"在线列表"_s, u"当前在线玩家"_s, u"🟢"_s });
+    row(u"social.friends", "FriendsPage", { u"好友系统"_s, u"添加和管理好友"_s, u"👥"_s });
+    row(u"social.dm", "DMPage", { u"私聊"_s, u"和好友说悄悄话"_s, u"✉️"_s });
+    row(u"account.shop", "ShopPage", { u"商城"_s, u"猫币兑换好物"_s, u"🛍"_s });
+    row(u"account.redeem", "RedeemPage", { u"兑换中心"_s, u"输入卡密兑换"_s, u"🔑"_s });
+    row(u"account.fish", "PointsPage", { u"兑换小鱼干"_s, u"签到 · 兑换"_s, u"🐟"_s });
+    row(u"play.season-race", "SeasonPage", { u"赛季进阶赛"_s, u"报名 · 冲段"_s, u"📅"_s });
+    row(u"play.season", "SeasonPage", { u"赛季页"_s, u"赛季信息"_s, u"📅"_s });
+    row(u"account.member", "MemberPage", { u"星湾会员"_s, u"会员权益"_s, u"💳"_s });
 }
 
 void MenuWalkTest::routes()
@@ -140,6 +168,8 @@ void MenuWalkTest::everyEntryOpensAndReturns()
         QCOMPARE(stack->screens().size(), 2);
         if (wiredKeys().contains(key))
             QVERIFY2(!isFallback(page), qPrintable(key));
+        if (key == u"social.chat"_s)
+            QVERIFY(qobject_cast<ChatRoomPage*>(page));
         QTRY_COMPARE(page->pos(), QPoint(0, 0)); // the slide has ended
         if (wiredKeys().contains(key))
             QVERIFY(saveScreenshot(window, u"app-walk-"_s + key));
@@ -148,6 +178,8 @@ void MenuWalkTest::everyEntryOpensAndReturns()
         // one; screens with a header of their own are popped as their button does).
         if (auto* header = page->findChild<PageHeader*>())
             QTest::mouseClick(header->backButton(), Qt::LeftButton);
+        else if (auto* chat = qobject_cast<ChatRoomPage*>(page))
+            QTest::mouseClick(chat->backButton(), Qt::LeftButton);
         else
             stack->pop(true);
         QTRY_COMPARE(stack->top(), home);

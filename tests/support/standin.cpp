@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,9 +56,44 @@ QString StandIn::addMember(
     return {};
 }
 
+QString StandIn::seedDemo()
+{
+    QProcess seed;
+    seed.start(serverBin(), { u"seed-demo"_s, u"--db"_s, dbPath() });
+    if (!seed.waitForFinished(30000) || seed.exitCode() != 0)
+        return u"seed-demo failed: "_s + QString::fromUtf8(seed.readAllStandardError());
+    return {};
+}
+
+QString StandIn::resetPassword(const QString& name, const QString& password)
+{
+    QProcess reset;
+    reset.start(serverBin(), { u"add-member"_s, u"--db"_s, dbPath(), name, u"--reset"_s });
+    if (!reset.waitForStarted(10000))
+        return u"add-member did not start"_s;
+    reset.write(password.toUtf8() + '\n');
+    reset.closeWriteChannel();
+    if (!reset.waitForFinished(30000) || reset.exitCode() != 0)
+        return u"add-member --reset failed: "_s + QString::fromUtf8(reset.readAllStandardError());
+    return {};
+}
+
+QString StandIn::addCode(const QString& code, qint64 coin, qint64 days, int uses)
+{
+    QProcess add;
+    add.start(serverBin(),
+        { u"add-code"_s, u"--db"_s, dbPath(), code, u"--coin"_s, QString::number(coin), u"--days"_s,
+            QString::number(days), u"--uses"_s, QString::number(uses) });
+    if (!add.waitForFinished(30000) || add.exitCode() != 0)
+        return u"add-code failed: "_s + QString::fromUtf8(add.readAllStandardError());
+    return {};
+}
+
 QString StandIn::start()
 {
     m_serve.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes must not leave its server running (and holding the test's pipes).
+    m_serve.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_serve.start(serverBin(), { u"serve"_s, u"--db"_s, dbPath(), u"--port"_s, u"0"_s });
     if (!m_serve.waitForStarted(10000))
         return u"serve did not start"_s;

@@ -12,9 +12,15 @@ public:
     ~StandIn();
 
     static bool available();
-    // Both return an empty text on success, else what went wrong.
+    // Each returns an empty text on success, else what went wrong.
     QString addMember(
         const QString& name, const QString& password, const QString& nick = {}, bool admin = false);
+    // The demo data of `seed-demo` (members mimi, xiaoming, ahuang, yueliang; board, chat,
+    // direct messages, a friendship). Demo members get a password through resetPassword().
+    QString seedDemo();
+    QString resetPassword(const QString& name, const QString& password);
+    // A redeem code worth `coin` 猫币 and/or `days` days of membership, usable by `uses` members.
+    QString addCode(const QString& code, qint64 coin, qint64 days, int uses = 1);
     QString start();
     QString base() const { return m_base; }
 
