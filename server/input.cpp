@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
 #include <charconv>
 
 namespace xw::input {
@@ -68,6 +71,57 @@ namespace {
 
     std::string label(std::string_view l) { return std::string(l); }
 
+    // A character as a reader counts it may be several code points (a flag is two, a family
+    // seven), but a text within its limit may not hide kilobytes of stacked marks.
+    constexpr std::size_t kCodePointsPerChar = 8;
+
+} // namespace
+
+std::size_t characterCount(std::string_view valid)
+{
+    struct Characters {
+        Characters()
+        {
+            UErrorCode e = U_ZERO_ERROR;
+            it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &e);
+            if (U_FAILURE(e))
+                it = nullptr;
+        }
+        ~Characters()
+        {
+            if (it)
+                ubrk_close(it);
+        }
+        UBreakIterator* it = nullptr;
+    };
+    thread_local Characters characters;
+    const auto codePoints = [&] { return utf8Length(valid).value_or(valid.size()); };
+    if (!characters.it)
+        return codePoints();
+    UErrorCode e = U_ZERO_ERROR;
+    UText* text
+        = utext_openUTF8(nullptr, valid.data(), static_cast<std::int64_t>(valid.size()), &e);
+    if (U_FAILURE(e))
+        return codePoints();
+    std::size_t count = 0;
+    ubrk_setUText(characters.it, text, &e);
+    if (U_SUCCESS(e)) {
+        ubrk_first(characters.it);
+        while (ubrk_next(characters.it) != UBRK_DONE)
+            ++count;
+    } else {
+        count = codePoints();
+    }
+    // The iterator must not keep pointing into a text about to be freed.
+    static const UChar nothing[1] = { 0 };
+    UErrorCode ignored = U_ZERO_ERROR;
+    ubrk_setText(characters.it, nothing, 0, &ignored);
+    utext_close(text);
+    return count;
+}
+
+namespace {
+
 } // namespace
 
 std::optional<std::size_t> utf8Length(std::string_view text)
@@ -130,7 +184,7 @@ std::optional<std::string> text(std::string_view raw, const TextRule& rule, std:
         error = label(rule.label) + "不能为空";
         return std::nullopt;
     }
-    if (count > rule.maxChars) {
+    if (count > rule.maxChars * kCodePointsPerChar || characterCount(value) > rule.maxChars) {
         error = label(rule.label) + "不能超过 " + std::to_string(rule.maxChars) + " 个字";
         return std::nullopt;
     }

@@ -18,12 +18,15 @@ enum class Shape {
 
 struct TextRule {
     std::string_view label; // what the field is called in messages, e.g. "内容"
-    std::size_t maxChars; // in Unicode characters
+    std::size_t maxChars; // in characters as a reader counts them (grapheme clusters)
     Shape shape = Shape::Line;
 };
 
 // Characters (code points) of valid UTF-8, or nothing for malformed bytes.
 std::optional<std::size_t> utf8Length(std::string_view text);
+// Characters as a reader counts them (extended grapheme clusters): "👍🏽", "🇨🇳", "👨‍👩‍👧"
+// and "é" written with a combining mark are one each, as the client's counter shows them.
+std::size_t characterCount(std::string_view validUtf8);
 // Removes white space (ASCII and the ideographic space U+3000) at both ends.
 std::string trimmed(std::string_view text);
 
