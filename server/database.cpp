@@ -119,12 +119,8 @@ void Database::read(const std::function<bool(Connection&)>& work)
 
 void Database::readTogether(const std::function<void()>& body)
 {
-    struct Lease {
-        Database& db;
-        std::unique_ptr<Connection> connection;
-        ~Lease() { db.release(std::move(connection)); }
-    } lease { *this, acquire() };
-    Connection& c = *lease.connection;
+    Lease lease(*this);
+    Connection& c = lease.connection();
     Batch batch { this, nullptr, false, {} };
     try {
         c.exec("BEGIN");
@@ -150,12 +146,8 @@ void Database::readTogether(const std::function<void()>& body)
 void Database::writeTogether(const std::function<void()>& body)
 {
     std::lock_guard writeLock(m_writeMutex);
-    struct Lease {
-        Database& db;
-        std::unique_ptr<Connection> connection;
-        ~Lease() { db.release(std::move(connection)); }
-    } lease { *this, acquire() };
-    Connection& c = *lease.connection;
+    Lease lease(*this);
+    Connection& c = lease.connection();
     Batch batch { this, nullptr, true, {} };
     try {
         c.exec("BEGIN IMMEDIATE");
@@ -254,12 +246,8 @@ void Database::write(const std::function<bool(Connection&)>& work)
 void Database::commitBatch(const std::vector<PendingWrite*>& batch)
 {
     std::lock_guard writeLock(m_writeMutex);
-    struct Lease {
-        Database& db;
-        std::unique_ptr<Connection> connection;
-        ~Lease() { db.release(std::move(connection)); }
-    } lease { *this, acquire() };
-    Connection& c = *lease.connection;
+    Lease lease(*this);
+    Connection& c = lease.connection();
     const auto failAll = [&](std::exception_ptr error) {
         for (auto* p : batch) {
             if (!p->error)
@@ -294,12 +282,8 @@ void Database::commitBatch(const std::vector<PendingWrite*>& batch)
 
 void Database::transact(bool writes, const std::function<bool(Connection&)>& work)
 {
-    struct Lease {
-        Database& db;
-        std::unique_ptr<Connection> connection;
-        ~Lease() { db.release(std::move(connection)); }
-    } lease { *this, acquire() };
-    Connection& connection = *lease.connection;
+    Lease lease(*this);
+    Connection& connection = lease.connection();
     connection.exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
     try {
         connection.exec(work(connection) ? "COMMIT" : "ROLLBACK");

@@ -50,6 +50,24 @@ private:
         bool done = false;
     };
 
+    // A connection of the pool, given back when the lease goes.
+    class Lease {
+    public:
+        explicit Lease(Database& db)
+            : m_db(db)
+            , m_connection(db.acquire())
+        {
+        }
+        ~Lease() { m_db.release(std::move(m_connection)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        Connection& connection() const { return *m_connection; }
+
+    private:
+        Database& m_db;
+        std::unique_ptr<Connection> m_connection;
+    };
+
     std::unique_ptr<Connection> open();
     void commitBatch(const std::vector<PendingWrite*>& batch);
     void migrate(Connection& connection);

@@ -12,6 +12,7 @@
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 
+#include "remotemember.h"
 #include "screenshots.h"
 #include "standin.h"
 #include "testserver.h"
@@ -38,50 +39,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A member on another phone: plain HTTP calls, each waited for at most 20 s.
-class Member {
-public:
-    explicit Member(QString base)
-        : m_base(std::move(base))
-    {
-    }
-    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        if (!m_token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-        QNetworkReply* reply = method == "GET"
-            ? m_net.get(request)
-            : m_net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        if (!reply->isFinished())
-            reply->abort();
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        delete reply;
-        return answer;
-    }
-    bool login(const QString& acc, const QString& pwd)
-    {
-        m_token = call("POST", u"/api/login"_s, { { "acc"_L1, acc }, { "pwd"_L1, pwd } })
-                      .value("token"_L1)
-                      .toString();
-        return !m_token.isEmpty();
-    }
-    bool say(const QString& text)
-    {
-        return call("POST", u"/api/chat"_s, { { "text"_L1, text } }).value("ok"_L1).toBool();
-    }
-
-private:
-    QString m_base;
-    QString m_token;
-    QNetworkAccessManager m_net;
-};
+bool say(RemoteMember& member, const QString& text)
+{
+    return member.call("POST", u"/api/chat"_s, { { "text"_L1, text } }).value("ok"_L1).toBool();
+}
 
 int chatLoads(const TestServer& server)
 {
@@ -212,12 +173,12 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
     Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
         [&](bool ok, std::optional<QString>) { signedIn = ok; });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
-    Member ahua(server->base());
+    RemoteMember ahua(server->base());
     QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
     const QStringList flavours { u""_s, u" 😺"_s, u" 👍🏽"_s, u" 🇨🇳"_s,
         u" 👨‍👩‍👧‍👦"_s };
     for (int i = 1; i <= 30; ++i)
-        QVERIFY(ahua.say(u"第 %1 句"_s.arg(i) + flavours[i % flavours.size()]));
+        QVERIFY(say(ahua, u"第 %1 句"_s.arg(i) + flavours[i % flavours.size()]));
 
     ChatRoomPage page;
     showPage(page);
@@ -233,8 +194,8 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
     // while they are posted, so no tick can fall between the two.
     click(page.autoButton());
     QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 20000);
-    QVERIFY(ahua.say(u"我来啦 🐾"_s));
-    QVERIFY(ahua.say(u"下一局谁先？"_s));
+    QVERIFY(say(ahua, u"我来啦 🐾"_s));
+    QVERIFY(say(ahua, u"下一局谁先？"_s));
     click(page.autoButton());
     QTRY_COMPARE_WITH_TIMEOUT(page.subLabel()->text(), u"新增 2 条 · 共 32 条"_s, 15000);
     QCOMPARE(page.model()->rows().last().text, u"下一局谁先？"_s);

@@ -8,6 +8,7 @@
 #include <ui/fonts.h>
 #include <ui/navigationstack.h>
 
+#include "remotemember.h"
 #include "screenshots.h"
 #include "standin.h"
 #include "testserver.h"
@@ -31,47 +32,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A member who plays from another phone: plain HTTP calls, answered synchronously.
-class Opponent {
-public:
-    explicit Opponent(QString base)
-        : m_base(std::move(base))
-    {
-    }
-    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {})
-    {
-        QNetworkRequest request(QUrl(m_base + path));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        if (!m_token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-        QNetworkReply* reply = method == "GET"
-            ? m_net.get(request)
-            : m_net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return answer;
-    }
-    bool login(const QString& acc, const QString& pwd)
-    {
-        m_token = call("POST", u"/api/login"_s, { { "acc"_L1, acc }, { "pwd"_L1, pwd } })
-                      .value("token"_L1)
-                      .toString();
-        return !m_token.isEmpty();
-    }
-    QJsonObject move(const QString& id, int x, int y)
-    {
-        return call(
-            "POST", u"/api/rooms/move"_s, { { "id"_L1, id }, { "x"_L1, x }, { "y"_L1, y } });
-    }
-
-private:
-    QString m_base;
-    QString m_token;
-    QNetworkAccessManager m_net;
-};
+QJsonObject move(RemoteMember& player, const QString& id, int x, int y)
+{
+    return player.call(
+        "POST", u"/api/rooms/move"_s, { { "id"_L1, id }, { "x"_L1, x }, { "y"_L1, y } });
+}
 
 int stateRequests(const TestServer& server)
 {
@@ -128,7 +93,7 @@ void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
         [&](bool ok, std::optional<QString>) { signedIn = ok; });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
 
-    Opponent ahua(server.base());
+    RemoteMember ahua(server.base());
     QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
     const QString id = ahua.call("POST", u"/api/rooms"_s).value("room"_L1)["id"_L1].toString();
     QVERIFY(!id.isEmpty());
@@ -144,7 +109,7 @@ void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
 
     // Black (the host) plays a row of five in row 7; white answers along row 0.
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(ahua.move(id, 5 + i, 7).value("ok"_L1).toBool(), true);
+        QCOMPARE(move(ahua, id, 5 + i, 7).value("ok"_L1).toBool(), true);
         QTRY_COMPARE_WITH_TIMEOUT(page.board()->cells()[7 * 15 + 5 + i], qint64(1), 20000);
         if (i == 4)
             break;

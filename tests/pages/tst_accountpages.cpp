@@ -1,5 +1,6 @@
 // The profile, settings and administrators' log pages, against the real backend stand-in.
 #include "pagetestsupport.h"
+#include "routedpage.h"
 #include "standin.h"
 
 #include <app/appdelegate.h>
@@ -33,18 +34,6 @@ bool signIn(const QString& base, const QString& name)
     if (!QTest::qWaitFor([&done] { return done.has_value(); }, 60000))
         return false;
     return *done && AuthStore::loggedIn();
-}
-
-std::unique_ptr<KlPage> routed(const QString& key)
-{
-    std::unique_ptr<Screen> screen = Pages::build(key, u"menu title"_s);
-    auto* page = qobject_cast<KlPage*>(screen.get());
-    if (!page)
-        return {};
-    screen.release();
-    page->resize(390, 844);
-    page->show();
-    return std::unique_ptr<KlPage>(page);
 }
 
 } // namespace

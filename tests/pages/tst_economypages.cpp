@@ -2,6 +2,7 @@
 // stand-in with its demo data, and against a loopback server for the order of answers and
 // for pages closed while their requests are in flight.
 #include "pagetestsupport.h"
+#include "routedpage.h"
 #include "standin.h"
 #include "testserver.h"
 
@@ -50,18 +51,6 @@ bool signIn(const QString& base, const QString& name)
         return false;
     sessions.insert(key, { AuthStore::token().value_or(QString()), AuthStore::account() });
     return AuthStore::loggedIn();
-}
-
-std::unique_ptr<KlPage> routed(const QString& key)
-{
-    std::unique_ptr<Screen> screen = Pages::build(key, u"menu title"_s);
-    auto* page = qobject_cast<KlPage*>(screen.get());
-    if (!page)
-        return {};
-    screen.release();
-    page->resize(390, 844);
-    page->show();
-    return std::unique_ptr<KlPage>(page);
 }
 
 // The alert on screen over `widget`'s window, or nullptr.

@@ -2,6 +2,7 @@
 // backend stand-in with its demo data, and against a loopback server for the orders and
 // delays the stand-in cannot be made to show; the segmented switch of the leaderboard.
 #include "pagetestsupport.h"
+#include "routedpage.h"
 #include "standin.h"
 #include "testserver.h"
 
@@ -33,18 +34,6 @@ struct Session {
     QString token;
     std::optional<Account> account;
 };
-
-std::unique_ptr<KlPage> routed(const QString& key)
-{
-    std::unique_ptr<Screen> screen = Pages::build(key, u"menu title"_s);
-    auto* page = qobject_cast<KlPage*>(screen.get());
-    if (!page)
-        return {};
-    screen.release();
-    page->resize(390, 844);
-    page->show();
-    return std::unique_ptr<KlPage>(page);
-}
 
 QLineEdit* field(KlPage& page, int index)
 {
