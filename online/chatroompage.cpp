@@ -103,7 +103,8 @@ ChatRoomPage::ChatRoomPage(QWidget* parent)
     , m_sendButton(new KlButton(this))
     , m_countLabel(new QLabel(m_inputBar))
     , m_emojiRow(new EmojiScrollArea(this))
-    , m_emojiStack(new QWidget)
+    // Owned from the start, so a page that is never shown does not lose it.
+    , m_emojiStack(new QWidget(m_emojiRow))
     , m_emojiLayout(new QHBoxLayout(m_emojiStack))
 {
 }
