@@ -24,8 +24,8 @@ struct TextRule {
 
 // Characters (code points) of valid UTF-8, or nothing for malformed bytes.
 std::optional<std::size_t> utf8Length(std::string_view text);
-// Characters as a reader counts them (extended grapheme clusters): "👍🏽", "🇨🇳", "👨‍👩‍👧"
-// and "é" written with a combining mark are one each, as the client's counter shows them.
+// Characters as a reader counts them (extended grapheme clusters): a flag, an emoji with its
+// skin tone, a family emoji or a letter with combining accents is one, as the client counts.
 std::size_t characterCount(std::string_view validUtf8);
 // Removes white space (ASCII and the ideographic space U+3000) at both ends.
 std::string trimmed(std::string_view text);
