@@ -321,11 +321,9 @@ void ChatRoomPage::textChanged()
 void ChatRoomPage::tapSend()
 {
     const QString typed = m_input->text();
-    QString text = typed.trimmed();
+    const QString text = leftGraphemes(typed.trimmed(), kMaxChars);
     if (text.isEmpty())
         return;
-    if (graphemeCount(text) > kMaxChars)
-        text = leftGraphemes(text, kMaxChars);
     m_input->clear();
     textChanged();
     m_sendButton->setEnabled(false);

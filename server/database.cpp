@@ -14,8 +14,9 @@ namespace {
     // The batch the current thread is running, if any (readTogether / writeTogether).
     struct Batch {
         const Database* db;
-        Connection* connection; // null when its transaction could not begin
+        Connection* connection; // null once its transaction is gone (or never began)
         bool writes;
+        std::exception_ptr ended; // why the transaction is gone
         std::vector<std::pair<std::function<void()>, std::function<void()>>> afterCommit;
     };
     thread_local Batch* t_batch = nullptr;
@@ -114,14 +115,14 @@ void Database::read(const std::function<bool(Connection&)>& work)
         work(*t_batch->connection); // a read has nothing to keep or undo
         return;
     }
-    transact(false, work);
+    transact(work);
 }
 
 void Database::readTogether(const std::function<void()>& body)
 {
     Lease lease(*this);
     Connection& c = lease.connection();
-    Batch batch { this, nullptr, false, {} };
+    Batch batch { this, nullptr, false, nullptr, {} };
     try {
         c.exec("BEGIN");
         batch.connection = &c;
@@ -143,59 +144,69 @@ void Database::readTogether(const std::function<void()>& body)
     }
 }
 
-void Database::writeTogether(const std::function<void()>& body)
+std::exception_ptr Database::writeTogether(const std::function<void()>& body)
 {
     std::lock_guard writeLock(m_writeMutex);
     Lease lease(*this);
     Connection& c = lease.connection();
-    Batch batch { this, nullptr, true, {} };
+    Batch batch { this, nullptr, true, nullptr, {} };
     try {
         c.exec("BEGIN IMMEDIATE");
         batch.connection = &c;
     } catch (const DbError&) {
-        // No write of this batch can be kept: each one fails below.
+        // No write of this batch can be kept: each one fails below with this error.
+        batch.ended = std::current_exception();
     }
     {
         BatchScope scope(batch);
         body();
     }
-    bool committed = false;
-    try {
-        // SQLite may have ended the transaction itself (a full disk, an I/O error): then
-        // nothing of the batch was kept.
-        if (batch.connection && c.inTransaction()) {
+    // SQLite may have ended the transaction itself (a full disk, an I/O error): then nothing
+    // of the batch was kept.
+    std::exception_ptr failure = batch.ended;
+    if (!failure && !c.inTransaction())
+        failure
+            = std::make_exception_ptr(DbError("the batch's transaction has ended", SQLITE_ABORT));
+    if (!failure) {
+        try {
             c.exec("COMMIT");
-            committed = true;
+        } catch (const DbError&) {
+            failure = std::current_exception();
         }
-    } catch (const DbError&) {
     }
-    if (!committed && c.inTransaction()) {
+    if (failure && c.inTransaction()) {
         try {
             c.exec("ROLLBACK");
         } catch (const DbError&) {
         }
     }
     for (auto& [durable, failed] : batch.afterCommit)
-        committed ? durable() : failed();
+        failure ? failed() : durable();
+    return failure;
 }
 
 void Database::writeInBatch(const std::function<bool(Connection&)>& work)
 {
     Connection* c = t_batch->connection;
-    if (!c || !c->inTransaction()) {
-        t_batch->connection = nullptr;
-        throw DbError("the batch's transaction has ended", SQLITE_ABORT);
+    if (c && !c->inTransaction()) {
+        t_batch->connection = c = nullptr;
+        t_batch->ended
+            = std::make_exception_ptr(DbError("the batch's transaction has ended", SQLITE_ABORT));
     }
+    if (!c)
+        std::rethrow_exception(t_batch->ended);
     c->exec("SAVEPOINT one_write");
     try {
         const bool keep = work(*c);
         c->exec(keep ? "RELEASE one_write" : "ROLLBACK TO one_write; RELEASE one_write");
     } catch (...) {
         // The writes before this one are kept unless SQLite ended the transaction.
-        if (c->inTransaction())
+        if (c->inTransaction()) {
             c->exec("ROLLBACK TO one_write; RELEASE one_write");
-        else
+        } else {
             t_batch->connection = nullptr;
+            t_batch->ended = std::current_exception();
+        }
         throw;
     }
 }
@@ -245,46 +256,26 @@ void Database::write(const std::function<bool(Connection&)>& work)
 
 void Database::commitBatch(const std::vector<PendingWrite*>& batch)
 {
-    std::lock_guard writeLock(m_writeMutex);
-    Lease lease(*this);
-    Connection& c = lease.connection();
-    const auto failAll = [&](std::exception_ptr error) {
+    const auto failure = writeTogether([&] {
         for (auto* p : batch) {
-            if (!p->error)
-                p->error = error;
-        }
-        try {
-            if (c.inTransaction())
-                c.exec("ROLLBACK");
-        } catch (const DbError&) {
-        }
-    };
-    try {
-        c.exec("BEGIN IMMEDIATE");
-        for (auto* p : batch) {
-            c.exec("SAVEPOINT one_write");
             try {
-                const bool keep = (*p->work)(c);
-                c.exec(keep ? "RELEASE one_write" : "ROLLBACK TO one_write; RELEASE one_write");
+                write(*p->work);
             } catch (...) {
                 p->error = std::current_exception();
-                // The writes before this one are kept unless SQLite ended the transaction.
-                if (!c.inTransaction())
-                    return failAll(p->error);
-                c.exec("ROLLBACK TO one_write; RELEASE one_write");
             }
         }
-        c.exec("COMMIT");
-    } catch (...) {
-        failAll(std::current_exception());
+    });
+    for (auto* p : batch) {
+        if (failure && !p->error)
+            p->error = failure;
     }
 }
 
-void Database::transact(bool writes, const std::function<bool(Connection&)>& work)
+void Database::transact(const std::function<bool(Connection&)>& work)
 {
     Lease lease(*this);
     Connection& connection = lease.connection();
-    connection.exec(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+    connection.exec("BEGIN");
     try {
         connection.exec(work(connection) ? "COMMIT" : "ROLLBACK");
     } catch (...) {

@@ -34,8 +34,8 @@ public:
     // Inside `body`, every write() on this thread runs in a savepoint of one transaction that is
     // committed once at the end: one flush to disk for the batch, and no thread waits for
     // another's commit. `body` always runs, also when the transaction cannot begin (each write
-    // then fails).
-    void writeTogether(const std::function<void()>& body);
+    // then fails). Returns why the batch was not committed, or nothing when it was.
+    std::exception_ptr writeTogether(const std::function<void()>& body);
     // Runs `durable` once the writes made so far are on disk: at once outside writeTogether,
     // else after its commit; `failed` instead when that commit did not happen.
     void whenDurable(std::function<void()> durable, std::function<void()> failed);
@@ -73,7 +73,8 @@ private:
     void migrate(Connection& connection);
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> connection);
-    void transact(bool writes, const std::function<bool(Connection&)>& work);
+    // One read transaction of its own.
+    void transact(const std::function<bool(Connection&)>& work);
     void writeInBatch(const std::function<bool(Connection&)>& work);
 
     std::string m_path;

@@ -1,11 +1,9 @@
 // Shared by the board paint benchmarks: one repaint of a view into an offscreen image per
-// iteration, at the device pixel ratio given as the benchmark's argument, and a main() that
-// starts offscreen Qt with the app's fonts.
+// iteration, at the device pixel ratio given as the benchmark's argument.
 #pragma once
 
-#include <ui/fonts.h>
+#include <bench/widgetbench.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -22,18 +20,4 @@ inline void paintRepeatedly(benchmark::State& state, QWidget& view)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["pixels"] = image.width() * image.height();
-}
-
-inline int runWidgetBenchmarks(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

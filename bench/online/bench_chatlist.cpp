@@ -2,6 +2,8 @@
 // turned into rows, laid out with wrapping, scrolled to the end and painted into an offscreen
 // image. The list is drawn by one delegate; the same lines as 80 word-wrapped labels in a
 // scroll area are measured beside it, as the alternative it was chosen over.
+#include <bench/widgetbench.h>
+
 #include <online/chatroompage.h>
 
 #include <api/api.h>
@@ -9,7 +11,6 @@
 #include <ui/labels.h>
 #include <ui/theme.h>
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QImage>
 #include <QJsonObject>
@@ -110,16 +111,4 @@ BENCHMARK(reloadLabelList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

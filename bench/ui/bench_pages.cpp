@@ -1,5 +1,7 @@
 // What a page costs: building an InfoPage and laying it out, painting a full screen, and
 // measuring wrapped text.
+#include <bench/widgetbench.h>
+
 #include <ui/elidedlabel.h>
 #include <ui/fonts.h>
 #include <ui/infopage.h>
@@ -94,13 +96,4 @@ void wrapParagraph(benchmark::State& state)
 BENCHMARK(wrapParagraph)->Unit(benchmark::kMicrosecond);
 }
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installAppFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "screenshots.h"
+#include "signout.h"
 #include <api/authstore.h>
 #include <ui/fonts.h>
 #include <ui/translations.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QWidget>
@@ -21,11 +21,4 @@ inline void initAppTest()
     QCoreApplication::setApplicationName(QStringLiteral("xingwan"));
     installAppFonts();
     installQtChineseTexts();
-}
-
-inline void signOutForTest()
-{
-    AuthStore::clear();
-    QSettings().clear();
-    AuthStore::reloadForTesting();
 }

@@ -44,6 +44,16 @@ bool say(RemoteMember& member, const QString& text)
     return member.call("POST", u"/api/chat"_s, { { "text"_L1, text } }).value("ok"_L1).toBool();
 }
 
+// The loopback server answers every request with `reply`, and the app talks to it.
+bool serveChat(TestServer& server, const CannedReply& reply)
+{
+    if (!server.listen())
+        return false;
+    server.setReply(reply);
+    Api::setBaseForTesting(server.base());
+    return true;
+}
+
 int chatLoads(const TestServer& server)
 {
     int count = 0;
@@ -286,9 +296,7 @@ void ChatRoomPageTest::countsNewLines()
     QFETCH(QString, subtitle);
     QFETCH(int, rows);
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, first });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, first }));
     ChatRoomPage page;
     page.resize(390, 844);
     page.layoutIfNeeded();
@@ -307,9 +315,7 @@ void ChatRoomPageTest::countsNewLines()
 void ChatRoomPageTest::autoOffSkipsLoadsButTheTimerRuns()
 {
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, sampleChat() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
     ChatRoomPage page;
     showPage(page);
     QTRY_COMPARE(page.subLabel()->text(), u"新增 5 条 · 共 5 条"_s);
@@ -338,9 +344,7 @@ void ChatRoomPageTest::autoOffSkipsLoadsButTheTimerRuns()
 void ChatRoomPageTest::stopsForGoodWhenLeavingTheScreen()
 {
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, sampleChat() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
     NavigationStack stack;
     stack.resize(390, 844);
     stack.push(new Screen, false);
@@ -406,12 +410,10 @@ void ChatRoomPageTest::rowHeaders()
     // Through the page: the cached account decides what is one's own.
     AuthStore::setAccount(me.isEmpty() ? std::nullopt : std::optional(Account { .acc = me }));
     TestServer server;
-    QVERIFY(server.listen());
     QJsonObject line = QJsonDocument::fromJson(message).object();
     line.insert("text"_L1, u"你好 😺"_s);
-    server.setReply(
-        { 200, QJsonDocument(QJsonObject { { "messages"_L1, QJsonArray { line } } }).toJson() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server,
+        { 200, QJsonDocument(QJsonObject { { "messages"_L1, QJsonArray { line } } }).toJson() }));
     ChatRoomPage page;
     page.resize(390, 844);
     page.layoutIfNeeded();
@@ -512,9 +514,7 @@ void ChatRoomPageTest::sendsTrimmedAndCut()
 void ChatRoomPageTest::spacesOnlySendNothing()
 {
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, sampleChat() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
     ChatRoomPage page;
     showPage(page);
     QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
@@ -569,9 +569,7 @@ void ChatRoomPageTest::failedSendGivesTheTextBack()
 void ChatRoomPageTest::emojiPanel()
 {
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, sampleChat() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
     ChatRoomPage page;
     showPage(page);
     QTRY_COMPARE(page.model()->rowCount(), 5);
@@ -651,9 +649,7 @@ void ChatRoomPageTest::toolAlerts()
     QFETCH(QString, tool);
     QFETCH(QString, message);
     TestServer server;
-    QVERIFY(server.listen());
-    server.setReply({ 200, sampleChat() });
-    Api::setBaseForTesting(server.base());
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
     ChatRoomPage page;
     showPage(page);
     click(page.toolButton(tool));

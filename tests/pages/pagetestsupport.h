@@ -7,11 +7,11 @@
 #include <ui/translations.h>
 
 #include "screenshots.h"
+#include "signout.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -24,13 +24,6 @@ inline void initPageTest()
     AuthStore::setCredentialStoreEnabledForTesting(false);
     installAppFonts();
     installQtChineseTexts();
-}
-
-inline void signOutForTest()
-{
-    AuthStore::clear();
-    QSettings().clear();
-    AuthStore::reloadForTesting();
 }
 
 // A row as text: a button as [title]; a key-value card as key=value; other rows their label

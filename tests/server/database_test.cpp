@@ -108,6 +108,21 @@ TEST_F(Batches, OutsideABatchAWriteIsDurableWhenItReturns)
         notes.events, (std::vector<std::string> { "alone durable " + std::to_string(before + 1) }));
 }
 
+TEST_F(Batches, OutsideABatchAWriteWhoseTransactionEndsFailsAndKeepsNothing)
+{
+    EXPECT_THROW(db.write([](Connection& c) {
+        c.exec("INSERT INTO meta(key, value) VALUES ('gone', 'x')");
+        c.exec("ROLLBACK");
+        return true;
+    }),
+        xw::DbError);
+    EXPECT_EQ(count(db, "meta"), before);
+    Notes notes;
+    insertLine(db, notes, "next"); // the next write is not held up by it
+    EXPECT_EQ(
+        notes.events, (std::vector<std::string> { "next durable " + std::to_string(before + 1) }));
+}
+
 TEST_F(Batches, ReadsOfABatchShareOneSnapshot)
 {
     std::int64_t first = -1, second = -1;
