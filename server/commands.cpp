@@ -86,9 +86,9 @@ int addMemberCommand(const std::vector<std::string>& argv, std::istream& passwor
         return failed("libsodium could not be initialised");
     const auto hash = crypto::hashPassword(password);
     try {
-        Database database(*db, 1);
+        auto database = openDatabase(*db, 1);
         std::string problem;
-        database.write([&](Connection& c) {
+        database->write([&](Connection& c) {
             Repository repo(c, systemSeconds());
             const bool exists = repo.member(*acc).has_value();
             if (exists && !args.flag("--reset")) {
@@ -138,9 +138,9 @@ int addCodeCommand(const std::vector<std::string>& argv)
     for (auto& ch : code)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     try {
-        Database database(*db, 1);
+        auto database = openDatabase(*db, 1);
         bool added = false;
-        database.write([&](Connection& c) {
+        database->write([&](Connection& c) {
             Repository repo(c, systemSeconds());
             added = repo.insertCode({ code, *coin, *days, *uses, 0 });
             if (added)

@@ -1,91 +1,54 @@
-// The one SQLite file: schema migrations on open, a pool of connections, one transaction per call.
+// Where the community's data lives: one SQLite file on one machine, or a PostgreSQL database
+// that several server instances share. Every call runs in a transaction of its own.
 #pragma once
 
-#include "sqlite.h"
+#include "sql.h"
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace xw {
 
 class Database {
 public:
-    // Opens (creating when missing) and migrates the file; throws DbError when it cannot.
-    explicit Database(std::string path, int connections = 4);
-    ~Database();
+    virtual ~Database() = default;
+    virtual Engine engine() const = 0;
 
     // Runs `work` inside one transaction and commits when it returns true, rolls back otherwise
-    // (also when it throws). Writers are serialised in process so none waits on SQLite's busy
-    // handler; readers run in parallel on WAL snapshots. Writers that arrive together share one
-    // commit (each in its own savepoint), so a burst costs one flush to disk instead of one each;
-    // write() returns only once its change is durable.
-    void read(const std::function<bool(Connection&)>& work);
-    void write(const std::function<bool(Connection&)>& work);
+    // (also when it throws). write() returns only once its change is durable. `work` may run
+    // more than once when the engine asks for a retry, so it must start from scratch each time.
+    virtual void read(const std::function<bool(Connection&)>& work) = 0;
+    virtual void write(const std::function<bool(Connection&)>& work) = 0;
 
-    // Batches for the server's workers. Inside `body`, every read() on this thread shares one
-    // read transaction: one snapshot and one page cache, which SQLite throws away whenever
-    // another connection has committed, so a batch reloads it once instead of once per request.
-    void readTogether(const std::function<void()>& body);
-    // Inside `body`, every write() on this thread runs in a savepoint of one transaction that is
-    // committed once at the end: one flush to disk for the batch, and no thread waits for
-    // another's commit. `body` always runs, also when the transaction cannot begin (each write
-    // then fails). Returns why the batch was not committed, or nothing when it was.
-    std::exception_ptr writeTogether(const std::function<void()>& body);
-    // Runs `durable` once the writes made so far are on disk: at once outside writeTogether,
-    // else after its commit; `failed` instead when that commit did not happen.
-    void whenDurable(std::function<void()> durable, std::function<void()> failed);
+    // Batches for the server's workers, where the engine gains from them: inside `body`,
+    // reads may share one transaction and writes one commit. Returns why a write batch was
+    // not committed, or nothing when it was.
+    virtual void readTogether(const std::function<void()>& body) { body(); }
+    virtual std::exception_ptr writeTogether(const std::function<void()>& body)
+    {
+        body();
+        return nullptr;
+    }
+    // Runs `durable` once the writes made so far are durable, `failed` when they never will be.
+    virtual void whenDurable(std::function<void()> durable, std::function<void()> failed)
+    {
+        (void)failed;
+        durable();
+    }
+    // Whether writes gain from being run one after another in batches (one writer thread),
+    // or should run side by side.
+    virtual bool batchesWrites() const { return false; }
 
-    int schemaVersion();
-    const std::string& path() const { return m_path; }
-
-private:
-    struct PendingWrite {
-        const std::function<bool(Connection&)>* work;
-        std::exception_ptr error;
-        bool done = false;
-    };
-
-    // A connection of the pool, given back when the lease goes.
-    class Lease {
-    public:
-        explicit Lease(Database& db)
-            : m_db(db)
-            , m_connection(db.acquire())
-        {
-        }
-        ~Lease() { m_db.release(std::move(m_connection)); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        Connection& connection() const { return *m_connection; }
-
-    private:
-        Database& m_db;
-        std::unique_ptr<Connection> m_connection;
-    };
-
-    std::unique_ptr<Connection> open();
-    void commitBatch(const std::vector<PendingWrite*>& batch);
-    void migrate(Connection& connection);
-    std::unique_ptr<Connection> acquire();
-    void release(std::unique_ptr<Connection> connection);
-    // One read transaction of its own.
-    void transact(const std::function<bool(Connection&)>& work);
-    void writeInBatch(const std::function<bool(Connection&)>& work);
-
-    std::string m_path;
-    std::mutex m_poolMutex;
-    std::condition_variable m_poolFree;
-    std::vector<std::unique_ptr<Connection>> m_pool;
-    std::mutex m_writeMutex;
-    std::mutex m_batchMutex;
-    std::condition_variable m_batchDone;
-    std::vector<PendingWrite*> m_waiting;
-    bool m_committing = false;
+    virtual int schemaVersion() = 0;
+    // Where the data is, for messages: a file path, or an address without its password.
+    virtual std::string describe() const = 0;
 };
+
+// A PostgreSQL address (postgresql://... or postgres://...) or else a SQLite file path.
+bool isPostgresTarget(const std::string& target);
+// Opens and migrates the database; throws DbError when it cannot.
+std::unique_ptr<Database> openDatabase(const std::string& target, int connections = 4);
 
 } // namespace xw

@@ -69,8 +69,8 @@ int seedDemoCommand(const std::vector<std::string>& argv)
     const std::string code = "KTL-" + crypto::randomCodeChars(4) + "-" + crypto::randomCodeChars(4);
     bool seeded = false;
     try {
-        Database database(*args.value("--db"), 1);
-        database.write([&](Connection& c) {
+        auto database = openDatabase(*args.value("--db"), 1);
+        database->write([&](Connection& c) {
             Repository repo(c, systemSeconds());
             if (repo.meta("demo_seeded")) {
                 seeded = true;

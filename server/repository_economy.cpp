@@ -40,7 +40,7 @@ std::int64_t Repository::inventoryCount(const std::string& acc, const std::strin
 void Repository::addInventory(const std::string& acc, const std::string& itemId)
 {
     m_c.prepare("INSERT INTO inventory(acc, item_id, count) VALUES (?, ?, 1) "
-                "ON CONFLICT(acc, item_id) DO UPDATE SET count = count + 1")
+                "ON CONFLICT(acc, item_id) DO UPDATE SET count = inventory.count + 1")
         .with(acc, itemId)
         .run();
 }
@@ -56,8 +56,8 @@ std::optional<Code> Repository::code(const std::string& code)
 
 bool Repository::insertCode(const Code& code)
 {
-    m_c.prepare("INSERT OR IGNORE INTO codes(code, coin, days, uses, used, created_at) "
-                "VALUES (?, ?, ?, ?, 0, ?)")
+    m_c.prepare("INSERT INTO codes(code, coin, days, uses, used, created_at) "
+                "VALUES (?, ?, ?, ?, 0, ?) ON CONFLICT DO NOTHING")
         .with(code.code, code.coin, code.days, code.uses, m_now)
         .run();
     return m_c.changes() == 1;
@@ -94,10 +94,10 @@ std::optional<Season> Repository::currentSeason()
 std::int64_t Repository::insertSeason(
     const std::string& name, const std::string& status, std::int64_t reward)
 {
-    m_c.prepare("INSERT INTO seasons(name, status, reward_coin, created_at) VALUES (?, ?, ?, ?)")
-        .with(name, status, reward, m_now)
-        .run();
-    return m_c.lastInsertId();
+    auto s = m_c.prepare("INSERT INTO seasons(name, status, reward_coin, created_at) "
+                         "VALUES (?, ?, ?, ?) RETURNING id");
+    s.with(name, status, reward, m_now);
+    return s.step() ? s.integer(0) : 0;
 }
 
 std::optional<SeasonEntry> Repository::seasonEntry(std::int64_t season, const std::string& acc)

@@ -116,7 +116,8 @@ void Repository::recordGame(const std::string& acc, int outcome)
 
 void Repository::extendMembership(const std::string& acc, std::int64_t days)
 {
-    m_c.prepare("UPDATE members SET member_until = MAX(member_until, ?) + ? WHERE acc = ?")
+    m_c.prepare("UPDATE members SET member_until = CASE WHEN member_until > ?1 THEN member_until "
+                "ELSE ?1 END + ?2 WHERE acc = ?3")
         .with(m_now, days * 86400, acc)
         .run();
 }
@@ -148,8 +149,12 @@ void Repository::insertSession(
         .with(digest, acc, device, m_now, m_now + rules::kSessionSeconds)
         .run();
     // A member keeps at most the 20 newest sessions (devices); older ones end.
-    m_c.prepare("DELETE FROM sessions WHERE acc = ?1 AND token_hash NOT IN (SELECT token_hash "
-                "FROM sessions WHERE acc = ?1 ORDER BY created_at DESC, rowid DESC LIMIT 20)")
+    m_c.prepare(m_c.pick("DELETE FROM sessions WHERE acc = ?1 AND token_hash NOT IN (SELECT "
+                         "token_hash FROM sessions WHERE acc = ?1 ORDER BY created_at DESC, "
+                         "rowid DESC LIMIT 20)",
+                    "DELETE FROM sessions WHERE acc = ?1 AND token_hash NOT IN (SELECT "
+                    "token_hash FROM sessions WHERE acc = ?1 ORDER BY created_at DESC, "
+                    "seq DESC LIMIT 20)"))
         .with(acc)
         .run();
 }

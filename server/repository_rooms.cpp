@@ -24,8 +24,9 @@ namespace {
 
 bool Repository::insertRoom(const Room& room)
 {
-    m_c.prepare("INSERT OR IGNORE INTO rooms(id, host, guest, state, turn, winner, board, moves, "
-                "last_move, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    m_c.prepare("INSERT INTO rooms(id, host, guest, state, turn, winner, board, moves, "
+                "last_move, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                "ON CONFLICT DO NOTHING")
         .with(room.id, room.host, room.guest, room.state, room.turn, room.winner,
             boardText(room.board), room.moves, room.lastMove, m_now, m_now)
         .run();
@@ -105,7 +106,7 @@ std::vector<LogEntry> Repository::logs(int limit)
 
 std::int64_t Repository::chatVersion()
 {
-    auto s = m_c.prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'chat_version'");
+    auto s = m_c.prepare("SELECT CAST(value AS BIGINT) FROM meta WHERE key = 'chat_version'");
     return s.step() ? s.integer(0) : 0;
 }
 
@@ -128,7 +129,8 @@ void Repository::setMeta(const std::string& key, const std::string& value)
 
 std::string Repository::quickCheck()
 {
-    auto s = m_c.prepare("PRAGMA quick_check");
+    // PostgreSQL checks its pages as it reads them; a query that answers is all there is to ask.
+    auto s = m_c.prepare(m_c.pick("PRAGMA quick_check", "SELECT 'ok'"));
     return s.step() ? s.text(0) : std::string("no answer");
 }
 

@@ -28,6 +28,13 @@ namespace {
         return out;
     }
 
+    std::int64_t insertReturningId(Statement& s)
+    {
+        const auto id = s.step() ? s.integer(0) : 0;
+        s.run();
+        return id;
+    }
+
     // Only the latest messages are kept; older ones are dropped as new ones arrive.
     constexpr int kChatKept = 500;
 
@@ -35,8 +42,9 @@ namespace {
 
 std::int64_t Repository::insertChat(const std::string& acc, const std::string& text)
 {
-    m_c.prepare("INSERT INTO chat(acc, text, at) VALUES (?, ?, ?)").with(acc, text, m_now).run();
-    const auto id = m_c.lastInsertId();
+    const auto id = insertReturningId(
+        m_c.prepare("INSERT INTO chat(acc, text, at) VALUES (?, ?, ?) RETURNING id")
+            .with(acc, text, m_now));
     m_c.prepare("DELETE FROM chat WHERE id <= ?").with(id - kChatKept).run();
     return id;
 }
@@ -53,8 +61,9 @@ std::vector<Post> Repository::latestChat(int limit)
 
 std::int64_t Repository::insertBoard(const std::string& acc, const std::string& text)
 {
-    m_c.prepare("INSERT INTO board(acc, text, at) VALUES (?, ?, ?)").with(acc, text, m_now).run();
-    return m_c.lastInsertId();
+    return insertReturningId(
+        m_c.prepare("INSERT INTO board(acc, text, at) VALUES (?, ?, ?) RETURNING id")
+            .with(acc, text, m_now));
 }
 
 std::vector<Post> Repository::latestBoard(int limit)
@@ -68,10 +77,9 @@ std::vector<Post> Repository::latestBoard(int limit)
 std::int64_t Repository::insertDirect(
     const std::string& from, const std::string& to, const std::string& text)
 {
-    m_c.prepare("INSERT INTO direct_messages(sender, recipient, text, at) VALUES (?, ?, ?, ?)")
-        .with(from, to, text, m_now)
-        .run();
-    return m_c.lastInsertId();
+    return insertReturningId(m_c.prepare("INSERT INTO direct_messages(sender, recipient, text, at) "
+                                         "VALUES (?, ?, ?, ?) RETURNING id")
+                                 .with(from, to, text, m_now));
 }
 
 std::vector<DirectMessage> Repository::conversation(

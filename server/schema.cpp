@@ -2,7 +2,7 @@
 
 namespace xw {
 
-const std::vector<std::string_view>& schemaMigrations()
+const std::vector<std::string_view>& sqliteMigrations()
 {
     static const std::vector<std::string_view> steps = {
         // 1: the first schema. Every change of a balance is also written to the ledger, so the
@@ -157,6 +157,11 @@ END;
 )sql",
     };
     return steps;
+}
+
+const std::vector<std::string_view>& schemaMigrations(Engine engine)
+{
+    return engine == Engine::Sqlite ? sqliteMigrations() : postgresMigrations();
 }
 
 } // namespace xw

@@ -20,8 +20,13 @@ Server::Server(ServerOptions options)
         throw std::runtime_error("--tls-cert and --tls-key must be given together");
     const int workers = std::max(1, m_options.threads);
     const int hashers = std::max(1, m_options.passwordChecks);
-    // Writes hold one connection at a time (they share each commit); reads one per worker.
-    m_db = std::make_unique<Database>(m_options.dbPath, workers + hashers + 2);
+    // On SQLite one writer runs every write (they share each commit) and reads take one
+    // connection per worker. On PostgreSQL writes run side by side, and the limits and
+    // presence shared between instances may take a second connection inside a request.
+    const bool shared = isPostgresTarget(m_options.dbPath);
+    const int writers = shared ? workers : 1;
+    const int connections = (workers + writers + hashers) * (shared ? 2 : 1) + 2;
+    m_db = openDatabase(m_options.dbPath, connections);
     m_service = std::make_unique<Service>(*m_db, m_options.clock);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     HttpServerOptions http;
@@ -48,8 +53,8 @@ Server::Server(ServerOptions options)
                     task();
             });
         });
-    m_writes = std::make_unique<WorkPool>(
-        1, m_options.queueLimit, kWriteBatch, [this](std::vector<WorkPool::Task>& tasks) {
+    m_writes = std::make_unique<WorkPool>(writers, m_options.queueLimit,
+        m_db->batchesWrites() ? kWriteBatch : 1, [this](std::vector<WorkPool::Task>& tasks) {
             m_db->writeTogether([&] {
                 for (auto& task : tasks)
                     task();

@@ -35,7 +35,14 @@ struct Service {
     Service(Database& database, Clock now)
         : db(database)
         , clock(std::move(now))
+        , presence(sharedState(database))
+        , limits(sharedState(database))
     {
+    }
+    // What every instance must see alike lives in the database when instances share one.
+    static Database* sharedState(Database& database)
+    {
+        return database.engine() == Engine::Postgres ? &database : nullptr;
     }
     Database& db;
     Clock clock;

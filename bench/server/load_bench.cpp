@@ -51,8 +51,8 @@ Population populate(const std::filesystem::path& dir, int count)
     xw::seedDemoCommand({ "--db", p.db });
     xw::crypto::init();
     const auto hash = xw::crypto::hashPassword("load-password");
-    xw::Database database(p.db, 1);
-    database.write([&](xw::Connection& c) {
+    auto database = xw::openDatabase(p.db, 1);
+    database->write([&](xw::Connection& c) {
         xw::Repository repo(c, xw::systemSeconds());
         for (int i = 0; i < count; ++i) {
             const auto acc = "load" + std::to_string(i);

@@ -2,7 +2,7 @@
 // is on disk, and never as a success when it did not happen; reads in a batch share a snapshot.
 #include "testserver.h"
 
-#include <server/database.h>
+#include <server/sqlitedatabase.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 
 using xw::Connection;
-using xw::Database;
+using Database = xw::SqliteDatabase;
 
 struct Notes {
     std::vector<std::string> events;

@@ -3,8 +3,13 @@
 #include <server/commands.h>
 #include <server/timetext.h>
 
-#include <sqlite3.h>
+#include <server/database.h>
+#include <server/postgres.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -76,12 +81,48 @@ Answer Http::postRaw(const std::string& path, const std::string& raw, const std:
     return toAnswer(m_client->Post(path, headers(token), raw, "application/json"));
 }
 
+bool testingPostgres()
+{
+    const char* engine = std::getenv("KL_TEST_ENGINE");
+    return engine && std::string(engine) == "postgres";
+}
+
+TestDatabase::TestDatabase()
+{
+    if (!testingPostgres()) {
+        m_target = m_dir.file("xingwan.db");
+        return;
+    }
+    const char* maintenance = std::getenv("KL_TEST_POSTGRES");
+    if (!maintenance || !*maintenance)
+        throw std::runtime_error("KL_TEST_ENGINE=postgres needs KL_TEST_POSTGRES (run the tests "
+                                 "through scripts/with-postgres)");
+    static std::atomic<int> counter { 0 };
+    m_name = "xw_t_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    const std::string base(maintenance);
+    m_target = base.substr(0, base.rfind('/') + 1) + m_name;
+    xw::PgConnection admin(base);
+    admin.exec("DROP DATABASE IF EXISTS " + m_name);
+    admin.exec("CREATE DATABASE " + m_name);
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_name.empty())
+        return;
+    try {
+        xw::PgConnection admin(std::getenv("KL_TEST_POSTGRES"));
+        admin.exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+    } catch (const std::exception&) {
+        // The cluster is thrown away at the end of the run anyway.
+    }
+}
+
 TestServer::TestServer(const std::function<void(xw::ServerOptions&)>& tune)
-    : m_dbPath(m_dir.file("xingwan.db"))
-    , m_now(xw::systemSeconds())
+    : m_now(xw::systemSeconds())
 {
     xw::ServerOptions options;
-    options.dbPath = m_dbPath;
+    options.dbPath = m_db.target();
     options.threads = 8;
     options.clock = [this] { return m_now.load(); };
     if (tune)
@@ -94,7 +135,7 @@ TestServer::~TestServer() { m_server.reset(); }
 
 void TestServer::addMember(const std::string& acc, bool admin, const std::string& nick)
 {
-    std::vector<std::string> args { "--db", m_dbPath, acc };
+    std::vector<std::string> args { "--db", dbPath(), acc };
     if (admin)
         args.push_back("--admin");
     if (!nick.empty()) {
@@ -120,13 +161,19 @@ std::string TestServer::member(const std::string& acc, bool admin)
     return login(acc);
 }
 
-std::int64_t TestServer::scalar(const std::string& sql) const { return scalarIn(m_dbPath, sql); }
+std::int64_t TestServer::scalar(const std::string& sql) const { return scalarIn(dbPath(), sql); }
 
-void TestServer::exec(const std::string& sql) const
+void TestServer::exec(const std::string& sql) const { execIn(dbPath(), sql); }
+
+void execIn(const std::string& target, const std::string& sql)
 {
+    if (xw::isPostgresTarget(target)) {
+        xw::PgConnection(target).exec(sql);
+        return;
+    }
     sqlite3* db = nullptr;
     const bool opened
-        = sqlite3_open_v2(m_dbPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        = sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     sqlite3_busy_timeout(db, 10000);
     const bool done
         = opened && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -137,6 +184,11 @@ void TestServer::exec(const std::string& sql) const
 
 std::int64_t scalarIn(const std::string& dbPath, const std::string& sql)
 {
+    if (xw::isPostgresTarget(dbPath)) {
+        xw::PgConnection c(dbPath);
+        auto s = c.prepare(sql);
+        return s.step() ? s.integer(0) : -1;
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);

@@ -26,6 +26,29 @@ private:
     std::string m_path;
 };
 
+// A fresh database for one test: a SQLite file in a private folder, or, when the run asks for
+// PostgreSQL (KL_TEST_ENGINE=postgres with KL_TEST_POSTGRES naming a maintenance database),
+// a PostgreSQL database of its own, dropped at the end.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    // What --db takes.
+    const std::string& target() const { return m_target; }
+    bool postgres() const { return !m_name.empty(); }
+    const TempDir& dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+    std::string m_name; // the PostgreSQL database's name
+    std::string m_target;
+};
+
+// True when this run tests on PostgreSQL.
+bool testingPostgres();
+
 struct Answer {
     int status = 0; // 0: no HTTP answer at all
     nlohmann::json body; // null when the body was not JSON
@@ -52,7 +75,8 @@ public:
     ~TestServer();
 
     int port() const { return m_port; }
-    const std::string& dbPath() const { return m_dbPath; }
+    // What --db takes: the SQLite file or the PostgreSQL address.
+    const std::string& dbPath() const { return m_db.target(); }
     Http http() const { return Http(m_port); }
 
     // Seconds since the epoch as the server sees them.
@@ -70,14 +94,14 @@ public:
     void exec(const std::string& sql) const;
 
 private:
-    TempDir m_dir;
-    std::string m_dbPath;
+    TestDatabase m_db;
     std::atomic<std::int64_t> m_now;
     std::unique_ptr<xw::Server> m_server;
     int m_port = 0;
 };
 
-// The same as TestServer::scalar for any database file.
-std::int64_t scalarIn(const std::string& dbPath, const std::string& sql);
+// The same as TestServer::scalar and exec for any database file or address.
+std::int64_t scalarIn(const std::string& target, const std::string& sql);
+void execIn(const std::string& target, const std::string& sql);
 
 } // namespace xwtest

@@ -1,0 +1,187 @@
+// What must hold whichever engine stores the data, and what several instances on one
+// PostgreSQL database must agree on: one economy, one list of who is online, one set of limits.
+#include "testserver.h"
+
+#include <server/commands.h>
+#include <server/database.h>
+#include <server/postgres.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using nlohmann::json;
+using xwtest::TestServer;
+
+namespace {
+
+struct ParameterCase {
+    const char* name;
+    const char* sql;
+    const char* postgres;
+};
+
+const ParameterCase kParameterCases[] = {
+    { "plain", "SELECT a FROM t WHERE a = ? AND b = ?", "SELECT a FROM t WHERE a = $1 AND b = $2" },
+    { "numbered", "UPDATE t SET a = ?2 WHERE k = ?1 AND a < ?2",
+        "UPDATE t SET a = $2 WHERE k = $1 AND a < $2" },
+    { "quoted", "SELECT '?' || ? FROM \"a?\" WHERE c = 'it''s ?'",
+        "SELECT '?' || $1 FROM \"a?\" WHERE c = 'it''s ?'" },
+    { "none", "SELECT 1", "SELECT 1" },
+};
+
+class Parameters : public ::testing::TestWithParam<ParameterCase> { };
+
+TEST_P(Parameters, AreWrittenAsPostgresWritesThem)
+{
+    EXPECT_EQ(xw::postgresParameters(GetParam().sql), GetParam().postgres);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sql, Parameters, ::testing::ValuesIn(kParameterCases),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Engines, APasswordInTheAddressIsNeverShown)
+{
+    EXPECT_EQ(xw::redactedUrl("postgresql://xw:s3cret@db.example:5432/xingwan"),
+        "postgresql://xw:***@db.example:5432/xingwan");
+    EXPECT_EQ(xw::redactedUrl("postgresql://xw@db/xingwan"), "postgresql://xw@db/xingwan");
+    try {
+        // Nothing listens on port 1: the connection is refused at once.
+        xw::openDatabase("postgresql://xw:s3cret@127.0.0.1:1/xingwan", 1);
+        ADD_FAILURE() << "opened a database where there is none";
+    } catch (const xw::DbError& e) {
+        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Engines, NewIdsGrowAndLongTextsComeBackWhole)
+{
+    TestServer server;
+    auto http = server.http();
+    const auto alice = server.member("alice");
+    const std::string text = "喵🐱‍👤" + std::string(150, 'a');
+    const auto first = http.post("/api/chat", { { "text", "第一" } }, alice);
+    const auto second = http.post("/api/chat", { { "text", text } }, alice);
+    ASSERT_TRUE(first.ok() && second.ok()) << first.msg() << second.msg();
+    EXPECT_GT(second.body["id"].get<std::int64_t>(), first.body["id"].get<std::int64_t>());
+    const auto lines = http.get("/api/chat?limit=80", alice).body["messages"];
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]["text"], text);
+}
+
+// Two instances on one database, each with its own memory.
+class TwoInstances : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xwtest::testingPostgres())
+            GTEST_SKIP() << "instances share a database only on PostgreSQL";
+        ASSERT_EQ(xw::seedDemoCommand({ "--db", first.dbPath() }), 0);
+        xw::ServerOptions options;
+        options.dbPath = first.dbPath();
+        options.threads = 4;
+        options.clock = [this] { return first.now(); };
+        second = std::make_unique<xw::Server>(options);
+        secondPort = second->start();
+    }
+    xwtest::Http viaSecond() const { return xwtest::Http(secondPort); }
+
+    TestServer first;
+    std::unique_ptr<xw::Server> second;
+    int secondPort = 0;
+};
+
+TEST_F(TwoInstances, SpendEachCoinOnceWhenPurchasesRaceOverBoth)
+{
+    // 100 coins and a 10-coin toy: 50 buyers at once, half on each instance.
+    const auto alice = first.member("alice");
+    std::atomic<int> bought { 0 };
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> buyers;
+    for (int i = 0; i < 50; ++i) {
+        buyers.emplace_back([&, i] {
+            auto http = i % 2 ? first.http() : viaSecond();
+            const auto a = http.post("/api/shop/buy", { { "id", "yarn" } }, alice);
+            if (a.ok())
+                ++bought;
+            else if (a.msg() != "猫币不足")
+                ++failed;
+        });
+    }
+    for (auto& t : buyers)
+        t.join();
+    EXPECT_EQ(bought.load(), 10);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(first.scalar("SELECT coin FROM members WHERE acc = 'alice'"), 0);
+    EXPECT_EQ(first.scalar("SELECT count FROM inventory WHERE acc = 'alice'"), 10);
+    EXPECT_EQ(first.scalar("SELECT COUNT(*) FROM members m WHERE m.coin != (SELECT "
+                           "COALESCE(SUM(coin_delta), 0) FROM ledger l WHERE l.acc = m.acc)"),
+        0);
+}
+
+TEST_F(TwoInstances, RedeemASingleUseCodeOnceWhenMembersRace)
+{
+    ASSERT_EQ(xw::addCodeCommand({ "--db", first.dbPath(), "ONCE-ONLY-1", "--coin", "30" }), 0);
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 8; ++i)
+        tokens.push_back(first.member("racer" + std::to_string(i)));
+    std::atomic<int> redeemed { 0 };
+    std::vector<std::thread> racers;
+    for (int i = 0; i < 8; ++i) {
+        racers.emplace_back([&, i] {
+            auto http = i % 2 ? first.http() : viaSecond();
+            if (http.post("/api/redeem", { { "code", "ONCE-ONLY-1" } }, tokens[i]).ok())
+                ++redeemed;
+        });
+    }
+    for (auto& t : racers)
+        t.join();
+    EXPECT_EQ(redeemed.load(), 1);
+    EXPECT_EQ(first.scalar("SELECT used FROM codes WHERE code = 'ONCE-ONLY-1'"), 1);
+}
+
+TEST_F(TwoInstances, AgreeOnWhoIsOnline)
+{
+    const auto alice = first.member("alice");
+    const auto bob = first.member("bob");
+    ASSERT_TRUE(first.http().get("/api/me", bob).ok()); // bob is seen by the first only
+    const auto list = viaSecond().get("/api/online", alice).body["list"];
+    std::vector<std::string> accs;
+    for (const auto& m : list)
+        accs.push_back(m["acc"]);
+    EXPECT_EQ(accs, (std::vector<std::string> { "alice", "bob" }));
+}
+
+TEST_F(TwoInstances, ShareTheLimits)
+{
+    // Five board posts a minute, wherever they are sent; five failed logins lock the account.
+    const auto alice = first.member("alice");
+    for (int i = 0; i < 5; ++i) {
+        auto http = i % 2 ? first.http() : viaSecond();
+        ASSERT_TRUE(http.post("/api/board", { { "text", "留言" } }, alice).ok()) << i;
+    }
+    EXPECT_EQ(viaSecond().post("/api/board", { { "text", "留言" } }, alice).status, 429);
+    EXPECT_EQ(first.http().post("/api/board", { { "text", "留言" } }, alice).status, 429);
+
+    first.addMember("erin");
+    const json wrong = { { "acc", "erin" }, { "pwd", "wrong" } };
+    for (int i = 0; i < 5; ++i)
+        (i % 2 ? first.http() : viaSecond()).post("/api/login", wrong);
+    EXPECT_EQ(
+        viaSecond().post("/api/login", { { "acc", "erin" }, { "pwd", "pw-erin" } }).status, 429);
+}
+
+TEST_F(TwoInstances, SignInThroughOneAndPlayThroughTheOther)
+{
+    const auto alice = first.member("alice");
+    const auto bob = first.member("bob");
+    const auto room = viaSecond().post("/api/rooms", nullptr, alice).body["room"]["id"];
+    ASSERT_TRUE(room.is_string());
+    ASSERT_TRUE(first.http().post("/api/rooms/join", { { "id", room } }, bob).ok());
+    const auto state = viaSecond().get("/api/rooms/state?id=" + room.get<std::string>(), alice);
+    EXPECT_TRUE(state.ok()) << state.msg();
+}
+
+} // namespace
