@@ -105,6 +105,8 @@ struct Room {
     GomokuAI::Board board {};
     int moves = 0;
     int lastMove = -1;
+
+    bool operator==(const Room&) const = default;
 };
 
 struct LogEntry {

@@ -97,7 +97,21 @@ namespace {
     {
         Reply refusal;
         const auto room = findRoomById(call, call.query("id"), refusal);
-        return room ? roomReply(*room) : refusal;
+        if (!room)
+            return refusal;
+        auto& kept = call.service.roomAnswers;
+        {
+            std::lock_guard lock(kept.mutex);
+            if (auto it = kept.byId.find(room->id);
+                it != kept.byId.end() && it->second.first == *room)
+                return Reply::ready(it->second.second);
+        }
+        auto answer = std::make_shared<const std::string>(roomReply(*room).text());
+        std::lock_guard lock(kept.mutex);
+        if (kept.byId.size() >= RoomAnswers::kMaxKept)
+            kept.byId.clear();
+        kept.byId.insert_or_assign(room->id, std::make_pair(*room, answer));
+        return Reply::ready(answer);
     }
 
     void finishGame(Call& call, const Room& room)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database.h"
+#include "model.h"
 #include "presence.h"
 #include "ratelimit.h"
 #include "timetext.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace xw {
@@ -29,6 +31,14 @@ struct ChatAnswers {
     std::mutex mutex;
     std::int64_t version = -1;
     std::map<std::int64_t, std::shared_ptr<const std::string>> byLimit;
+};
+
+// Room states as last answered: two players poll their room every second and a half, and it
+// changes only on a join or a move. An answer is given again only for the very same state.
+struct RoomAnswers {
+    static constexpr std::size_t kMaxKept = 8192; // then the map starts over
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<Room, std::shared_ptr<const std::string>>> byId;
 };
 
 struct Service {
@@ -50,6 +60,7 @@ struct Service {
     IntegrityCache integrity;
     RateLimits limits;
     ChatAnswers chatAnswers;
+    RoomAnswers roomAnswers;
     std::atomic<std::int64_t> roomsPruneDue { 0 }; // when finished and forgotten rooms go next
 };
 
