@@ -39,7 +39,8 @@ public:
     // Sessions and login throttling (repository_members.cpp)
     void insertSession(
         const std::string& digest, const std::string& acc, const std::string& device);
-    std::optional<std::string> sessionMember(const std::string& digest);
+    // The member a live session belongs to.
+    std::optional<Member> sessionMember(const std::string& digest);
     Throttle throttle(const std::string& acc);
     void saveThrottle(const std::string& acc, const Throttle& t);
     void clearThrottle(const std::string& acc);

@@ -159,13 +159,17 @@ void Repository::insertSession(
         .run();
 }
 
-std::optional<std::string> Repository::sessionMember(const std::string& digest)
+std::optional<Member> Repository::sessionMember(const std::string& digest)
 {
-    auto s = m_c.prepare("SELECT acc FROM sessions WHERE token_hash = ? AND expires_at > ?");
+    // One statement: every request of a member asks this first.
+    auto s = m_c.prepare("SELECT m.acc, m.nick, m.title, m.is_admin, m.coin, m.fish, m.exp, "
+                         "m.wins, m.streak, m.member_until, m.signin_day FROM sessions s "
+                         "JOIN members m ON m.acc = s.acc WHERE s.token_hash = ? AND "
+                         "s.expires_at > ?");
     s.with(digest, m_now);
     if (!s.step())
         return std::nullopt;
-    return s.text(0);
+    return readMember(s);
 }
 
 Throttle Repository::throttle(const std::string& acc)

@@ -146,8 +146,7 @@ Reply Router::run(const Route& route, const HttpRequest& req, const nlohmann::js
         Repository repo(connection, now);
         std::optional<Member> member;
         if (!token.empty()) {
-            if (auto acc = repo.sessionMember(crypto::tokenDigest(token)))
-                member = repo.member(*acc);
+            member = repo.sessionMember(crypto::tokenDigest(token));
         }
         if (member)
             m_service.presence.seen(member->acc, now); // asking counts as being here
