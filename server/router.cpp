@@ -8,7 +8,6 @@ namespace xw {
 
 namespace {
 
-    constexpr std::size_t kMaxBody = 64 * 1024;
     constexpr int kMaxDepth = 8;
 
     std::optional<nlohmann::json> parseBody(const std::string& raw, std::string& error)
