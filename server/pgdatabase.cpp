@@ -15,6 +15,14 @@ namespace {
     bool worthRetry(const DbError& e) { return e.state() == "40001" || e.state() == "40P01"; }
 
     constexpr int kAttempts = 30;
+    constexpr const char* kBeginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+
+    // The read batch the current thread is running, if any.
+    struct ReadBatch {
+        const PgDatabase* db;
+        PgConnection* connection; // null once its transaction is gone
+    };
+    thread_local ReadBatch* t_reads = nullptr;
 
     // Any number that all instances agree on: they migrate one at a time.
     constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7301124)";
@@ -149,7 +157,49 @@ void PgDatabase::transact(const std::function<bool(Connection&)>& work, const ch
 
 void PgDatabase::read(const std::function<bool(Connection&)>& work)
 {
-    transact(work, "BEGIN ISOLATION LEVEL REPEATABLE READ");
+    if (t_reads && t_reads->db == this && t_reads->connection) {
+        PgConnection& c = *t_reads->connection;
+        try {
+            work(c); // a read has nothing to keep or undo
+        } catch (...) {
+            t_reads->connection = nullptr;
+            try {
+                if (c.healthy())
+                    c.exec("ROLLBACK");
+            } catch (const DbError&) {
+            }
+            throw;
+        }
+        return;
+    }
+    transact(work, kBeginRead);
+}
+
+void PgDatabase::readTogether(const std::function<void()>& body)
+{
+    auto connection = acquire();
+    ReadBatch batch { this, nullptr };
+    try {
+        connection->exec(kBeginRead);
+        batch.connection = connection.get();
+    } catch (const DbError&) {
+        // Each read then takes a transaction of its own.
+    }
+    t_reads = &batch;
+    try {
+        body();
+    } catch (...) {
+        t_reads = nullptr;
+        release(std::move(connection));
+        throw;
+    }
+    t_reads = nullptr;
+    try {
+        if (batch.connection && connection->inTransaction())
+            connection->exec("COMMIT");
+    } catch (const DbError&) {
+    }
+    release(std::move(connection));
 }
 
 void PgDatabase::write(const std::function<bool(Connection&)>& work)

@@ -24,6 +24,10 @@ public:
     // PostgreSQL aborts all but one of the conflicting transactions and the others run again.
     void read(const std::function<bool(Connection&)>& work) override;
     void write(const std::function<bool(Connection&)>& work) override;
+    // Inside `body`, reads on this thread share one snapshot: one BEGIN and one COMMIT for the
+    // batch instead of a round trip pair per request. A read that fails ends the shared
+    // transaction; the reads after it take their own.
+    void readTogether(const std::function<void()>& body) override;
 
     int schemaVersion() override;
     std::string describe() const override { return redactedUrl(m_url); }
