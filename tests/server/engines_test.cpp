@@ -71,6 +71,31 @@ TEST(Engines, NewIdsGrowAndLongTextsComeBackWhole)
     EXPECT_EQ(lines[1]["text"], text);
 }
 
+TEST(Engines, AFailedReadInABatchLeavesTheOthersWorking)
+{
+    xwtest::TestDatabase target;
+    auto db = xw::openDatabase(target.target(), 2);
+    bool refused = false;
+    bool answered = false;
+    db->readTogether([&] {
+        try {
+            db->read([](xw::Connection& c) {
+                c.prepare("SELECT no_such_column FROM members").step();
+                return true;
+            });
+        } catch (const xw::DbError&) {
+            refused = true;
+        }
+        db->read([&](xw::Connection& c) {
+            auto s = c.prepare("SELECT COUNT(*) FROM members");
+            answered = s.step() && s.integer(0) == 0;
+            return true;
+        });
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(answered);
+}
+
 // Two instances on one database, each with its own memory.
 class TwoInstances : public ::testing::Test {
 protected:
