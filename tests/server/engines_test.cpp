@@ -167,6 +167,24 @@ TEST_F(TwoInstances, RedeemASingleUseCodeOnceWhenMembersRace)
     EXPECT_EQ(first.scalar("SELECT used FROM codes WHERE code = 'ONCE-ONLY-1'"), 1);
 }
 
+TEST_F(TwoInstances, GiveTheDailySignInOnceWhenItRacesOverBoth)
+{
+    const auto alice = first.member("alice");
+    std::atomic<int> given { 0 };
+    std::vector<std::thread> racers;
+    for (int i = 0; i < 10; ++i) {
+        racers.emplace_back([&, i] {
+            auto http = i % 2 ? first.http() : viaSecond();
+            if (http.post("/api/points/signin", json::object(), alice).ok())
+                ++given;
+        });
+    }
+    for (auto& t : racers)
+        t.join();
+    EXPECT_EQ(given.load(), 1);
+    EXPECT_EQ(first.scalar("SELECT fish FROM members WHERE acc = 'alice'"), 20);
+}
+
 TEST_F(TwoInstances, AgreeOnWhoIsOnline)
 {
     const auto alice = first.member("alice");
