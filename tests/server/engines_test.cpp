@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using nlohmann::json;
@@ -112,6 +113,23 @@ protected:
         secondPort = second->start();
     }
     xwtest::Http viaSecond() const { return xwtest::Http(secondPort); }
+    // Sends `count` requests at once, every other one through each instance; returns how many
+    // were answered ok. `send(http, i)` makes the i-th.
+    int race(int count, const std::function<xwtest::Answer(xwtest::Http&, int)>& send)
+    {
+        std::atomic<int> ok { 0 };
+        std::vector<std::thread> racers;
+        for (int i = 0; i < count; ++i) {
+            racers.emplace_back([&, i] {
+                auto http = i % 2 ? first.http() : viaSecond();
+                if (send(http, i).ok())
+                    ++ok;
+            });
+        }
+        for (auto& t : racers)
+            t.join();
+        return ok.load();
+    }
 
     TestServer first;
     std::unique_ptr<xw::Server> second;
@@ -122,22 +140,14 @@ TEST_F(TwoInstances, SpendEachCoinOnceWhenPurchasesRaceOverBoth)
 {
     // 100 coins and a 10-coin toy: 50 buyers at once, half on each instance.
     const auto alice = first.member("alice");
-    std::atomic<int> bought { 0 };
-    std::atomic<int> failed { 0 };
-    std::vector<std::thread> buyers;
-    for (int i = 0; i < 50; ++i) {
-        buyers.emplace_back([&, i] {
-            auto http = i % 2 ? first.http() : viaSecond();
-            const auto a = http.post("/api/shop/buy", { { "id", "yarn" } }, alice);
-            if (a.ok())
-                ++bought;
-            else if (a.msg() != "猫币不足")
-                ++failed;
-        });
-    }
-    for (auto& t : buyers)
-        t.join();
-    EXPECT_EQ(bought.load(), 10);
+    std::atomic<int> failed { 0 }; // anything but "not enough coins"
+    const int bought = race(50, [&](xwtest::Http& http, int) {
+        auto a = http.post("/api/shop/buy", { { "id", "yarn" } }, alice);
+        if (!a.ok() && a.msg() != "猫币不足")
+            ++failed;
+        return a;
+    });
+    EXPECT_EQ(bought, 10);
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(first.scalar("SELECT coin FROM members WHERE acc = 'alice'"), 0);
     EXPECT_EQ(first.scalar("SELECT count FROM inventory WHERE acc = 'alice'"), 10);
@@ -152,36 +162,22 @@ TEST_F(TwoInstances, RedeemASingleUseCodeOnceWhenMembersRace)
     std::vector<std::string> tokens;
     for (int i = 0; i < 8; ++i)
         tokens.push_back(first.member("racer" + std::to_string(i)));
-    std::atomic<int> redeemed { 0 };
-    std::vector<std::thread> racers;
-    for (int i = 0; i < 8; ++i) {
-        racers.emplace_back([&, i] {
-            auto http = i % 2 ? first.http() : viaSecond();
-            if (http.post("/api/redeem", { { "code", "ONCE-ONLY-1" } }, tokens[i]).ok())
-                ++redeemed;
-        });
-    }
-    for (auto& t : racers)
-        t.join();
-    EXPECT_EQ(redeemed.load(), 1);
+    EXPECT_EQ(race(8,
+                  [&](xwtest::Http& http, int i) {
+                      return http.post("/api/redeem", { { "code", "ONCE-ONLY-1" } }, tokens[i]);
+                  }),
+        1);
     EXPECT_EQ(first.scalar("SELECT used FROM codes WHERE code = 'ONCE-ONLY-1'"), 1);
 }
 
 TEST_F(TwoInstances, GiveTheDailySignInOnceWhenItRacesOverBoth)
 {
     const auto alice = first.member("alice");
-    std::atomic<int> given { 0 };
-    std::vector<std::thread> racers;
-    for (int i = 0; i < 10; ++i) {
-        racers.emplace_back([&, i] {
-            auto http = i % 2 ? first.http() : viaSecond();
-            if (http.post("/api/points/signin", json::object(), alice).ok())
-                ++given;
-        });
-    }
-    for (auto& t : racers)
-        t.join();
-    EXPECT_EQ(given.load(), 1);
+    EXPECT_EQ(race(10,
+                  [&](xwtest::Http& http, int) {
+                      return http.post("/api/points/signin", json::object(), alice);
+                  }),
+        1);
     EXPECT_EQ(first.scalar("SELECT fish FROM members WHERE acc = 'alice'"), 20);
 }
 
