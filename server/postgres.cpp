@@ -175,8 +175,12 @@ std::string redactedUrl(const std::string& url)
 }
 
 PgConnection::PgConnection(const std::string& url)
-    : m_conn(PQconnectdb(url.c_str()))
 {
+    // A server that does not answer must not hold a worker for ever: 10 s to connect unless
+    // the address says otherwise (its own settings come later and win).
+    const char* const keys[] = { "connect_timeout", "dbname", nullptr };
+    const char* const values[] = { "10", url.c_str(), nullptr };
+    m_conn = PQconnectdbParams(keys, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         std::string what = "cannot connect to " + redactedUrl(url) + ": " + PQerrorMessage(m_conn);
         while (!what.empty() && what.back() == '\n')
@@ -190,6 +194,8 @@ PgConnection::PgConnection(const std::string& url)
         m_conn, [](void*, const char*) {}, nullptr);
     if (PQsetClientEncoding(m_conn, "UTF8") != 0)
         fail(m_conn, nullptr, "client encoding");
+    // No request waits longer than this for a lock or a slow statement; none needs a second.
+    exec("SET statement_timeout = '30s'");
 }
 
 PgConnection::~PgConnection()
