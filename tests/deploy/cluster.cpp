@@ -181,17 +181,25 @@ void Pg::exec(const std::string& sql)
 
 std::optional<std::int64_t> Pg::integer(const std::string& sql)
 {
+    const auto all = integers(sql + " LIMIT 1");
+    return all.empty() ? std::nullopt : std::optional(all.front());
+}
+
+std::vector<std::int64_t> Pg::integers(const std::string& sql)
+{
     PGresult* r = PQexec(m_conn, sql.c_str());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const std::string why = PQresultErrorMessage(r);
         PQclear(r);
         throw std::runtime_error(sql + ": " + why);
     }
-    std::optional<std::int64_t> value;
-    if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
-        value = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+    std::vector<std::int64_t> values;
+    for (int row = 0; row < PQntuples(r); ++row) {
+        if (!PQgetisnull(r, row, 0))
+            values.push_back(std::strtoll(PQgetvalue(r, row, 0), nullptr, 10));
+    }
     PQclear(r);
-    return value;
+    return values;
 }
 
 std::string withDatabase(const std::string& server, const std::string& name)

@@ -52,6 +52,8 @@ public:
     void exec(const std::string& sql);
     // The first column of the first row as an integer (NULL and no row: nothing).
     std::optional<std::int64_t> integer(const std::string& sql);
+    // The first column of every row as integers (NULLs left out).
+    std::vector<std::int64_t> integers(const std::string& sql);
 
 private:
     ::pg_conn* m_conn = nullptr;
@@ -68,6 +70,7 @@ public:
     ScratchDatabase(const ScratchDatabase&) = delete;
     ScratchDatabase& operator=(const ScratchDatabase&) = delete;
     const std::string& url() const { return m_url; }
+    const std::string& name() const { return m_name; }
 
 private:
     std::string m_server;
@@ -105,6 +108,7 @@ public:
     Balancer(const std::string& haproxy, const std::string& config, const std::vector<int>& ports,
         const std::string& logFile);
     int port() const { return m_port; }
+    pid_t pid() const { return m_process->pid(); }
     // Per server ("xw1", "xw2", ...), from the statistics page; empty when it did not answer.
     std::map<std::string, Server> servers();
     // Until every server's last health check passed; false when that took longer than `limit`.
