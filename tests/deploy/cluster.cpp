@@ -135,9 +135,12 @@ std::optional<int> Process::wait(milliseconds limit)
     const auto deadline = Clock::now() + limit;
     while (true) {
         int status = 0;
+        if (m_reaped)
+            return m_code;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_reaped = true;
-            return decode(status);
+            m_code = decode(status);
+            return m_code;
         }
         if (Clock::now() >= deadline)
             return std::nullopt;
@@ -145,15 +148,16 @@ std::optional<int> Process::wait(milliseconds limit)
     }
 }
 
-void Process::stop(milliseconds grace)
+std::optional<int> Process::stop(milliseconds grace)
 {
     if (m_reaped)
-        return;
+        return m_code;
     signal(SIGTERM);
-    if (!wait(grace)) {
-        signal(SIGKILL);
-        wait(milliseconds(10000));
-    }
+    if (const auto code = wait(grace))
+        return code;
+    signal(SIGKILL);
+    wait(milliseconds(10000));
+    return std::nullopt;
 }
 
 Pg::Pg(const std::string& url)

@@ -31,8 +31,9 @@ public:
     void signal(int sig);
     // Waits for the end; the exit code, -1 for a signal, or nothing on timeout.
     std::optional<int> wait(milliseconds limit);
-    // SIGTERM, then SIGKILL when it has not ended within `grace`.
-    void stop(milliseconds grace = milliseconds(10000));
+    // SIGTERM, then SIGKILL when it has not ended within `grace`. The exit code as wait()
+    // gives it (also when it had ended before), nothing when it had to be killed.
+    std::optional<int> stop(milliseconds grace = milliseconds(10000));
     pid_t pid() const { return m_pid; }
 
 private:
@@ -40,6 +41,7 @@ private:
     int m_out = -1;
     std::string m_buffer;
     bool m_reaped = false;
+    int m_code = -1;
 };
 
 // One libpq connection. Throws std::runtime_error when a statement fails.

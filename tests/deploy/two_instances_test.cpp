@@ -101,9 +101,12 @@ protected:
         if (HasFailure() && m_balancer)
             std::cerr << "HAProxy's log:\n" << haproxyLog();
         m_balancer.reset();
+        // Every instance still here stops cleanly on SIGTERM (a crash or a sanitizer's report
+        // would change the code).
         for (auto* instance : { &m_one, &m_two }) {
-            if (*instance)
-                (*instance)->process().stop();
+            if (*instance) {
+                EXPECT_EQ((*instance)->process().stop(), 0);
+            }
         }
         m_one.reset();
         m_two.reset();
@@ -338,6 +341,7 @@ TEST_F(TwoInstances, KilledInstanceLeavesTheOtherAnsweringEveryMember)
     ASSERT_TRUE(noticed) << "HAProxy never took the dead instance out";
     ASSERT_TRUE(continued);
     EXPECT_EQ(m_one->process().wait(milliseconds(5000)), -1);
+    m_one.reset(); // ended by the kill, not by a fault
 
     long afterNotice = 0, failedAfterNotice = 0, failedAtKill = 0, failedPosts = 0;
     long acknowledgedPosts = 0;
