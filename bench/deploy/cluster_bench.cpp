@@ -3,6 +3,7 @@
 // connection alive, polls its room every 1.5 s and the chat every 4 s; every tenth member says
 // something every 8 s. Needs KL_TEST_POSTGRES (scripts/with-postgres).
 //   KL_LOAD_MEMBERS=2000 KL_LOAD_SECONDS=20 scripts/with-postgres build/bench/deploy/cluster_bench
+// KL_SERVER_THREADS=N gives every instance N read workers.
 #include "cluster.h"
 #include "pollers.h"
 
@@ -140,9 +141,13 @@ void run(benchmark::State& state, Setup setup)
     }
     const auto pollers = populate(target, members);
 
+    // KL_SERVER_THREADS: the read workers of each instance (the server's default otherwise).
+    std::vector<std::string> extra;
+    if (const char* threads = std::getenv("KL_SERVER_THREADS"); threads && *threads)
+        extra = { "--threads", threads };
     std::vector<std::unique_ptr<xwdeploy::Instance>> instances;
     for (int i = 0; i < count; ++i)
-        instances.push_back(std::make_unique<xwdeploy::Instance>(serverBinary(), target));
+        instances.push_back(std::make_unique<xwdeploy::Instance>(serverBinary(), target, extra));
     std::vector<int> ports;
     for (auto& instance : instances) {
         if (!instance->waitListening()) {
