@@ -21,6 +21,9 @@ public:
     // more than once when the engine asks for a retry, so it must start from scratch each time.
     virtual void read(const std::function<bool(Connection&)>& work) = 0;
     virtual void write(const std::function<bool(Connection&)>& work) = 0;
+    // A write that needs no protection from concurrent writers (upserts whose order does not
+    // matter, such as who was seen when): no serializable isolation, no retries.
+    virtual void record(const std::function<bool(Connection&)>& work) { write(work); }
 
     // Batches for the server's workers, where the engine gains from them: inside `body`,
     // reads may share one transaction and writes one commit. Returns why a write batch was

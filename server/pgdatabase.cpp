@@ -175,6 +175,11 @@ void PgDatabase::read(const std::function<bool(Connection&)>& work)
     transact(work, kBeginRead);
 }
 
+void PgDatabase::record(const std::function<bool(Connection&)>& work)
+{
+    transact(work, "BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
 void PgDatabase::readTogether(const std::function<void()>& body)
 {
     auto connection = acquire();

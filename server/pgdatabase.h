@@ -28,6 +28,7 @@ public:
     // batch instead of a round trip pair per request. A read that fails ends the shared
     // transaction; the reads after it take their own.
     void readTogether(const std::function<void()>& body) override;
+    void record(const std::function<bool(Connection&)>& work) override;
 
     int schemaVersion() override;
     std::string describe() const override { return redactedUrl(m_url); }

@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -196,12 +197,19 @@ TEST_F(TwoInstances, ChatPresenceAndLimitsHoldAcrossInstances)
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.back(), "两台都看得见");
 
-    // Seen only by instance 1, carol is online for a member asking instance 2.
+    // Seen only by instance 1, carol is online for a member asking instance 2 as soon as
+    // instance 1 has written its sightings (its own thread does, within moments).
     ASSERT_TRUE(viaOne.get("/api/me", carol).ok());
-    const auto online = viaTwo.get("/api/online", bob); // kept: the loop reads inside it
     bool carolOnline = false;
-    for (const auto& m : online.body["list"])
-        carolOnline = carolOnline || m.value("acc", "") == "carol";
+    xwtest::Answer online;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!carolOnline && std::chrono::steady_clock::now() < deadline) {
+        online = viaTwo.get("/api/online", bob);
+        for (const auto& m : online.body["list"])
+            carolOnline = carolOnline || m.value("acc", "") == "carol";
+        if (!carolOnline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(carolOnline) << online.body.dump();
 
     // Five board posts a minute per member, counted over both instances together.

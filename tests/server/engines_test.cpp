@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -186,11 +187,19 @@ TEST_F(TwoInstances, AgreeOnWhoIsOnline)
     const auto alice = first.member("alice");
     const auto bob = first.member("bob");
     ASSERT_TRUE(first.http().get("/api/me", bob).ok()); // bob is seen by the first only
-    const auto list = viaSecond().get("/api/online", alice).body["list"];
+    // The first instance writes its sightings from a thread of its own, within moments.
+    const std::vector<std::string> both { "alice", "bob" };
     std::vector<std::string> accs;
-    for (const auto& m : list)
-        accs.push_back(m["acc"]);
-    EXPECT_EQ(accs, (std::vector<std::string> { "alice", "bob" }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (accs != both && std::chrono::steady_clock::now() < deadline) {
+        if (!accs.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        accs.clear();
+        const auto online = viaSecond().get("/api/online", alice);
+        for (const auto& m : online.body["list"])
+            accs.push_back(m["acc"]);
+    }
+    EXPECT_EQ(accs, both);
 }
 
 TEST_F(TwoInstances, ShareTheLimits)
