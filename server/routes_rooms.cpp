@@ -28,7 +28,10 @@ namespace {
         call.repo->pruneRooms(call.now - kOpenRoomSeconds, call.now - kDoneRoomSeconds);
     }
 
-    Reply roomReply(const Room& room) { return Reply::ok({ { "room", views::room(room) } }); }
+    Reply roomReply(const Room& room)
+    {
+        return Reply::ready(std::make_shared<const std::string>(views::roomAnswer(room)));
+    }
 
     std::optional<Room> findRoomById(Call& call, std::string_view raw, Reply& refusal)
     {
@@ -106,7 +109,7 @@ namespace {
                 it != kept.byId.end() && it->second.first == *room)
                 return Reply::ready(it->second.second);
         }
-        auto answer = std::make_shared<const std::string>(roomReply(*room).text());
+        auto answer = std::make_shared<const std::string>(views::roomAnswer(*room));
         std::lock_guard lock(kept.mutex);
         if (kept.byId.size() >= RoomAnswers::kMaxKept)
             kept.byId.clear();

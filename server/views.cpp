@@ -97,6 +97,44 @@ json room(const Room& r)
     };
 }
 
+std::string roomAnswer(const Room& r)
+{
+    // Keys in the order nlohmann::json writes them (sorted), texts through its escaping.
+    auto text = [](const std::string& s) {
+        return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    std::string out;
+    out.reserve(700);
+    out += R"({"ok":true,"room":{"black":)";
+    out += text(r.host);
+    out += R"(,"board":[)";
+    for (std::size_t i = 0; i < r.board.size(); ++i) {
+        if (i)
+            out += ',';
+        out += std::to_string(r.board[i]);
+    }
+    out += R"(],"guest":)";
+    out += text(r.guest);
+    out += R"(,"host":)";
+    out += text(r.host);
+    out += R"(,"id":)";
+    out += text(r.id);
+    out += R"(,"lastMove":)";
+    out += std::to_string(r.lastMove);
+    out += R"(,"moves":)";
+    out += std::to_string(r.moves);
+    out += R"(,"state":)";
+    out += text(r.state);
+    out += R"(,"turn":)";
+    out += std::to_string(r.turn);
+    out += R"(,"white":)";
+    out += text(r.guest);
+    out += R"(,"winner":)";
+    out += std::to_string(r.winner);
+    out += "}}";
+    return out;
+}
+
 json logEntry(const LogEntry& e)
 {
     return {

@@ -14,6 +14,9 @@ nlohmann::json boardPost(const Post& p);
 nlohmann::json directMessage(const DirectMessage& d);
 nlohmann::json shopItem(const ShopItem& item);
 nlohmann::json room(const Room& r);
+// The whole answer {"ok":true,"room":{...}}, the same text as Reply::ok with room(r), written
+// straight out: rooms are polled by every player every second and a half.
+std::string roomAnswer(const Room& r);
 nlohmann::json logEntry(const LogEntry& e);
 
 } // namespace xw::views

@@ -2,6 +2,8 @@
 #include "testserver.h"
 
 #include <server/commands.h>
+#include <server/reply.h>
+#include <server/views.h>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,33 @@ TEST_F(Shapes, RoomBoardHas225Integers)
     ASSERT_EQ(board.size(), 225u);
     for (const auto& cell : board)
         EXPECT_TRUE(cell.is_number_integer());
+}
+
+// The room answer is written by hand for speed; it must be the very text the general
+// envelope writes.
+TEST(RoomAnswer, IsTheTextOfTheGeneralEnvelope)
+{
+    xw::Room open;
+    open.id = "12345678";
+    open.host = "alice";
+    xw::Room playing = open;
+    playing.guest = "bob";
+    playing.state = "playing";
+    playing.turn = 2;
+    playing.board[0] = 1;
+    playing.board[112] = 2;
+    playing.board[224] = 1;
+    playing.moves = 3;
+    playing.lastMove = 224;
+    xw::Room done = playing;
+    done.state = "done";
+    done.winner = 2;
+    xw::Room oddNames = open;
+    oddNames.host = "a\"b\\c\u0001猫🐱";
+    oddNames.guest = std::string("bad\xff byte");
+    for (const auto* room : { &open, &playing, &done, &oddNames })
+        EXPECT_EQ(xw::views::roomAnswer(*room),
+            xw::Reply::ok({ { "room", xw::views::room(*room) } }).text());
 }
 
 TEST_F(Shapes, AdminLogListsEntriesForAnAdmin)
