@@ -21,6 +21,10 @@ namespace {
     };
     thread_local Batch* t_batch = nullptr;
 
+    // Transaction control on the hot paths, from the connection's statement cache: parsing
+    // "SAVEPOINT" thousands of times a second is not free.
+    void run(Connection& c, std::string_view sql) { c.prepare(sql).run(); }
+
     struct BatchScope {
         explicit BatchScope(Batch& batch) { t_batch = &batch; }
         ~BatchScope() { t_batch = nullptr; }
@@ -124,7 +128,7 @@ void SqliteDatabase::readTogether(const std::function<void()>& body)
     Connection& c = lease.connection();
     Batch batch { this, nullptr, false, nullptr, {} };
     try {
-        c.exec("BEGIN");
+        run(c, "BEGIN");
         batch.connection = &c;
     } catch (const DbError&) {
         // Each read then takes a transaction of its own.
@@ -135,7 +139,7 @@ void SqliteDatabase::readTogether(const std::function<void()>& body)
     }
     try {
         if (c.inTransaction())
-            c.exec("COMMIT");
+            run(c, "COMMIT");
     } catch (const DbError&) {
         try {
             c.exec("ROLLBACK");
@@ -151,7 +155,7 @@ std::exception_ptr SqliteDatabase::writeTogether(const std::function<void()>& bo
     Connection& c = lease.connection();
     Batch batch { this, nullptr, true, nullptr, {} };
     try {
-        c.exec("BEGIN IMMEDIATE");
+        run(c, "BEGIN IMMEDIATE");
         batch.connection = &c;
     } catch (const DbError&) {
         // No write of this batch can be kept: each one fails below with this error.
@@ -169,7 +173,7 @@ std::exception_ptr SqliteDatabase::writeTogether(const std::function<void()>& bo
             = std::make_exception_ptr(DbError("the batch's transaction has ended", SQLITE_ABORT));
     if (!failure) {
         try {
-            c.exec("COMMIT");
+            run(c, "COMMIT");
         } catch (const DbError&) {
             failure = std::current_exception();
         }
@@ -195,10 +199,12 @@ void SqliteDatabase::writeInBatch(const std::function<bool(Connection&)>& work)
     }
     if (!c)
         std::rethrow_exception(t_batch->ended);
-    c->exec("SAVEPOINT one_write");
+    run(*c, "SAVEPOINT one_write");
     try {
         const bool keep = work(*c);
-        c->exec(keep ? "RELEASE one_write" : "ROLLBACK TO one_write; RELEASE one_write");
+        if (!keep)
+            run(*c, "ROLLBACK TO one_write");
+        run(*c, "RELEASE one_write");
     } catch (...) {
         // The writes before this one are kept unless SQLite ended the transaction.
         if (c->inTransaction()) {
@@ -275,9 +281,9 @@ void SqliteDatabase::transact(const std::function<bool(Connection&)>& work)
 {
     Lease lease(*this);
     Connection& connection = lease.connection();
-    connection.exec("BEGIN");
+    run(connection, "BEGIN");
     try {
-        connection.exec(work(connection) ? "COMMIT" : "ROLLBACK");
+        run(connection, work(connection) ? "COMMIT" : "ROLLBACK");
     } catch (...) {
         try {
             connection.exec("ROLLBACK");
