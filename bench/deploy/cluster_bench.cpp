@@ -5,7 +5,7 @@
 //   KL_LOAD_MEMBERS=2000 KL_LOAD_SECONDS=20 scripts/with-postgres build/bench/deploy/cluster_bench
 // KL_SERVER_THREADS=N gives every instance N read workers.
 #include "cluster.h"
-#include "pollers.h"
+#include "loadclient.h"
 
 #include <server/commands.h>
 #include <server/crypto.h>
@@ -38,26 +38,28 @@ int envInt(const char* name, int fallback)
     return v && *v ? std::max(1, std::atoi(v)) : fallback;
 }
 
+std::string roomId(int pair) { return std::to_string(10000000 + pair); }
+
 // Members with sessions and one room per pair, written straight into the database: thousands of
 // logins would spend minutes in password hashing before the first poll.
-std::vector<Poller> populate(const std::string& target, int count)
+std::vector<LoadMember> populate(const std::string& target, int count)
 {
     if (xw::seedDemoCommand({ "--db", target }) != 0)
         throw std::runtime_error("seed-demo failed on " + target);
     xw::crypto::init();
     const auto hash = xw::crypto::hashPassword("load-password");
-    std::vector<Poller> members;
+    std::vector<LoadMember> members;
     auto database = xw::openDatabase(target, 1);
     database->write([&](xw::Connection& c) {
         xw::Repository repo(c, xw::systemSeconds());
         for (int i = 0; i < count; ++i) {
             const auto acc = "load" + std::to_string(i);
             repo.insertMember(acc, "压测" + std::to_string(i), hash, false);
-            Poller p { xw::crypto::newToken(), std::to_string(10000000 + i / 2), i % 10 == 3 };
+            LoadMember p { xw::crypto::newToken(), i / 2, i % 2 == 0, i % 10 == 3 };
             repo.insertSession(xw::crypto::tokenDigest(p.token), acc, "load");
             if (i % 2 == 0) {
                 xw::Room room;
-                room.id = p.room;
+                room.id = roomId(p.pair);
                 room.host = acc;
                 repo.insertRoom(room);
             }
@@ -191,9 +193,17 @@ void run(benchmark::State& state, Setup setup)
     const auto postgresBefore = postgresCpu();
     const double selfBefore = cpuSeconds(getpid());
     const auto machineBefore = machineTicks();
-    PollResult r;
+    LoadPlan plan;
+    plan.port = port;
+    plan.members = pollers;
+    for (int pair = 0; pair < (members + 1) / 2; ++pair)
+        plan.rooms.push_back(roomId(pair));
+    plan.duration = seconds;
+    plan.play = false; // polls and chat posts: the rooms wait for their guests
+    LoadResult r;
     for (auto _ : state)
-        r = runPollers(port, pollers, seconds);
+        r = runLoad(plan);
+    const double rate = r.requests / std::max(0.001, r.seconds);
     const auto machineAfter = machineTicks();
     const double serverCpu = cpuOf() - serversBefore;
     const double balancerCpu = balancer ? cpuSeconds(balancer->pid()) - balancerBefore : 0;
@@ -211,7 +221,7 @@ void run(benchmark::State& state, Setup setup)
 
     state.counters["instances"] = count;
     state.counters["members"] = members;
-    state.counters["req_per_s"] = r.rate();
+    state.counters["req_per_s"] = rate;
     state.counters["p50_ms"] = r.p50;
     state.counters["p99_ms"] = r.p99;
     state.counters["max_ms"] = r.max;
@@ -225,7 +235,7 @@ void run(benchmark::State& state, Setup setup)
         : setup == Setup::PostgresDirect      ? "PostgreSQL, direct"
                                               : "PostgreSQL, HAProxy";
     std::cerr << name << ": " << count << " instance(s), " << members << " members, " << r.seconds
-              << " s: " << r.rate() << " req/s; polls p50 " << r.p50 << " ms, p99 " << r.p99
+              << " s: " << rate << " req/s; polls p50 " << r.p50 << " ms, p99 " << r.p99
               << " ms, max " << r.max << " ms; " << r.writes << " writes p50 " << r.writeP50
               << " ms, p99 " << r.writeP99 << " ms; errors " << r.errors << "; CPU: servers "
               << serverCpu << " s, HAProxy " << balancerCpu << " s, PostgreSQL " << databaseCpu

@@ -188,6 +188,7 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     plan.members = population.members;
     plan.rooms = population.rooms;
     plan.play = !bare;
+    plan.posts = !bare; // the bare handler's answer never changes
     plan.closedLoop = closedLoop;
     plan.duration = std::chrono::seconds(envInt("KL_LOAD_SECONDS", closedLoop ? 10 : 20));
     LoadResult result;

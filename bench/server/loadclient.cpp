@@ -40,6 +40,16 @@ namespace {
         std::deque<Kind> waiting;
     };
 
+    // Header names in any case: a balancer in between may write them in lower case.
+    std::size_t contentLength(const std::string& head)
+    {
+        std::string lower(head);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto at = lower.find("\r\ncontent-length:");
+        return at == std::string::npos ? 0 : std::stoul(lower.substr(at + 17));
+    }
+
     int connectTo(int port)
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -139,7 +149,7 @@ namespace {
                 return send(i, Kind::Room);
             m_timers.push({ start + milliseconds(m_rng() % 1500), i, Kind::Room });
             m_timers.push({ start + milliseconds(m_rng() % 4000), i, Kind::Chat });
-            if (m_plan.members[i].poster && m_plan.play)
+            if (m_plan.members[i].poster && m_plan.posts)
                 m_timers.push({ start + milliseconds(m_rng() % 8000), i, Kind::Post });
         }
 
@@ -248,9 +258,7 @@ namespace {
             const auto headEnd = c.in.find("\r\n\r\n");
             if (headEnd == std::string::npos)
                 return;
-            const auto lengthAt = c.in.find("Content-Length: ");
-            const std::size_t length
-                = lengthAt < headEnd ? std::stoul(c.in.substr(lengthAt + 16)) : 0;
+            const auto length = contentLength(c.in.substr(0, headEnd + 2));
             if (c.in.size() < headEnd + 4 + length)
                 return;
             const double ms

@@ -20,7 +20,8 @@ struct LoadPlan {
     std::vector<LoadMember> members;
     std::vector<std::string> rooms; // one per pair of members
     std::chrono::seconds duration { 20 };
-    bool play = true; // false: only poll (for the bare handler, whose answer never changes)
+    bool play = true; // false: only poll and post (no joins or moves)
+    bool posts = true; // posters post to the chat every 8 s
     // Closed loop instead of the timers: every connection asks for the room again as soon as
     // it has the answer.
     bool closedLoop = false;
