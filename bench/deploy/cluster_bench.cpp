@@ -6,13 +6,9 @@
 // KL_SERVER_THREADS=N gives every instance N read workers.
 #include "cluster.h"
 #include "loadclient.h"
+#include "population.h"
 
-#include <server/commands.h>
-#include <server/crypto.h>
-#include <server/database.h>
 #include <server/httpserver.h>
-#include <server/repository.h>
-#include <server/timetext.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,38 +32,6 @@ int envInt(const char* name, int fallback)
 {
     const char* v = std::getenv(name);
     return v && *v ? std::max(1, std::atoi(v)) : fallback;
-}
-
-std::string roomId(int pair) { return std::to_string(10000000 + pair); }
-
-// Members with sessions and one room per pair, written straight into the database: thousands of
-// logins would spend minutes in password hashing before the first poll.
-std::vector<LoadMember> populate(const std::string& target, int count)
-{
-    if (xw::seedDemoCommand({ "--db", target }) != 0)
-        throw std::runtime_error("seed-demo failed on " + target);
-    xw::crypto::init();
-    const auto hash = xw::crypto::hashPassword("load-password");
-    std::vector<LoadMember> members;
-    auto database = xw::openDatabase(target, 1);
-    database->write([&](xw::Connection& c) {
-        xw::Repository repo(c, xw::systemSeconds());
-        for (int i = 0; i < count; ++i) {
-            const auto acc = "load" + std::to_string(i);
-            repo.insertMember(acc, "压测" + std::to_string(i), hash, false);
-            LoadMember p { xw::crypto::newToken(), i / 2, i % 2 == 0, i % 10 == 3 };
-            repo.insertSession(xw::crypto::tokenDigest(p.token), acc, "load");
-            if (i % 2 == 0) {
-                xw::Room room;
-                room.id = roomId(p.pair);
-                room.host = acc;
-                repo.insertRoom(room);
-            }
-            members.push_back(std::move(p));
-        }
-        return true;
-    });
-    return members;
 }
 
 // User and system CPU seconds a process spent so far.
@@ -141,7 +105,7 @@ void run(benchmark::State& state, Setup setup)
         scratch.emplace(server);
         target = scratch->url();
     }
-    const auto pollers = populate(target, members);
+    const auto population = populate(target, members);
 
     // KL_SERVER_THREADS: the read workers of each instance (the server's default otherwise).
     std::vector<std::string> extra;
@@ -195,9 +159,8 @@ void run(benchmark::State& state, Setup setup)
     const auto machineBefore = machineTicks();
     LoadPlan plan;
     plan.port = port;
-    plan.members = pollers;
-    for (int pair = 0; pair < (members + 1) / 2; ++pair)
-        plan.rooms.push_back(roomId(pair));
+    plan.members = population.members;
+    plan.rooms = population.rooms;
     plan.duration = seconds;
     plan.play = false; // polls and chat posts: the rooms wait for their guests
     LoadResult r;

@@ -6,12 +6,9 @@
 //   KL_LOAD_SECONDS=20 ./server_load_bench [--benchmark_filter=...]
 #include "bareserver.h"
 #include "loadclient.h"
+#include "population.h"
 
-#include <server/commands.h>
-#include <server/crypto.h>
-#include <server/database.h>
 #include <server/httpserver.h>
-#include <server/repository.h>
 #include <server/server.h>
 
 #include <benchmark/benchmark.h>
@@ -34,43 +31,6 @@ int envInt(const char* name, int fallback)
 {
     const char* v = std::getenv(name);
     return v && *v ? std::max(1, std::atoi(v)) : fallback;
-}
-
-// A member list with sessions and rooms written straight into the database: thousands of
-// logins would spend minutes in password hashing before the first poll.
-struct Population {
-    std::string db;
-    std::vector<LoadMember> members;
-    std::vector<std::string> rooms;
-};
-
-Population populate(const std::filesystem::path& dir, int count)
-{
-    Population p;
-    p.db = (dir / "load.db").string();
-    xw::seedDemoCommand({ "--db", p.db });
-    xw::crypto::init();
-    const auto hash = xw::crypto::hashPassword("load-password");
-    auto database = xw::openDatabase(p.db, 1);
-    database->write([&](xw::Connection& c) {
-        xw::Repository repo(c, xw::systemSeconds());
-        for (int i = 0; i < count; ++i) {
-            const auto acc = "load" + std::to_string(i);
-            repo.insertMember(acc, "压测" + std::to_string(i), hash, false);
-            LoadMember m { xw::crypto::newToken(), i / 2, i % 2 == 0, i % 10 == 3 };
-            repo.insertSession(xw::crypto::tokenDigest(m.token), acc, "load");
-            p.members.push_back(m);
-            if (m.host) {
-                xw::Room room;
-                room.id = std::to_string(10000000 + i / 2);
-                room.host = acc;
-                repo.insertRoom(room);
-                p.rooms.push_back(room.id);
-            }
-        }
-        return true;
-    });
-    return p;
 }
 
 // Runs `serve` (which prints nothing and never returns) in a child; returns its pid and port.
@@ -166,7 +126,8 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     const auto dir
         = std::filesystem::temp_directory_path() / ("xw-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    auto population = populate(dir, members);
+    const auto db = (dir / "load.db").string();
+    auto population = populate(db, members);
     const auto [pid, port] = bare ? spawn([](int out) {
         BareServer server(roomLikeBody(), 2);
         const int p = server.bind();
@@ -175,7 +136,7 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     })
                                   : spawn([&](int out) {
                                         xw::ServerOptions options;
-                                        options.dbPath = population.db;
+                                        options.dbPath = db;
                                         options.threads = envInt("KL_SERVER_THREADS", 2);
                                         options.ioThreads = envInt("KL_SERVER_IO_THREADS", 2);
                                         xw::Server server(options);
