@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -205,23 +206,35 @@ namespace {
 
         void refuse(int status) { write(m_server.refusal(status), true); }
 
+        // The head is written by hand and sent with the body in one gather write: the same
+        // bytes Beast's serializer would send, without its per-answer field list.
         void write(HttpResponse response, bool refusal)
         {
-            m_response = {};
-            m_response.result(static_cast<unsigned>(response.status));
-            m_response.version(11);
-            m_response.set(http::field::content_type, response.contentType);
-            m_response.body() = std::move(response.body);
-            m_response.keep_alive(m_keepAlive && !refusal);
-            m_response.prepare_payload();
+            m_closing = refusal || !m_keepAlive;
+            const auto status = static_cast<unsigned>(response.status);
+            const auto reason = http::obsolete_reason(http::int_to_status(status));
+            m_head.clear();
+            m_head.append("HTTP/1.1 ")
+                .append(std::to_string(status))
+                .append(" ")
+                .append(reason.data(), reason.size())
+                .append("\r\nContent-Type: ")
+                .append(response.contentType)
+                .append(m_closing ? "\r\nConnection: close" : "")
+                .append("\r\nContent-Length: ")
+                .append(std::to_string(response.body.size()))
+                .append("\r\n\r\n");
+            m_body = std::move(response.body);
             lowest().expires_after(limits().writeTimeout);
-            http::async_write(m_stream, m_response,
+            const std::array<asio::const_buffer, 2> out { asio::buffer(m_head),
+                asio::buffer(m_body) };
+            asio::async_write(m_stream, out,
                 [self = this->shared_from_this(), refusal](beast::error_code ec, std::size_t) {
                     if (ec)
                         return self->close();
                     if (refusal)
                         return self->drain();
-                    if (!self->m_response.keep_alive())
+                    if (self->m_closing)
                         return self->finish();
                     self->awaitRequest();
                 });
@@ -270,7 +283,9 @@ namespace {
         bool m_keepAlive = false;
         beast::flat_buffer m_buffer;
         std::optional<http::request_parser<http::string_body>> m_parser;
-        http::response<http::string_body> m_response;
+        bool m_closing = false;
+        std::string m_head;
+        std::string m_body;
         std::size_t m_drained = 0;
         std::array<char, 4096> m_scratch {};
     };
