@@ -27,10 +27,10 @@ namespace {
 
 using namespace xwbench;
 
-int envInt(const char* name, int fallback)
+int envInt(const char* name, int fallback, int least = 1)
 {
     const char* v = std::getenv(name);
-    return v && *v ? std::max(1, std::atoi(v)) : fallback;
+    return v && *v ? std::max(least, std::atoi(v)) : fallback;
 }
 
 // Runs `serve` (which prints nothing and never returns) in a child; returns its pid and port.
@@ -78,9 +78,12 @@ double cpuSeconds(pid_t pid)
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void report(benchmark::State& state, const char* who, int members, const LoadResult& r, pid_t pid)
+// `cpuBefore`: the server's CPU seconds as the measured time began.
+void report(benchmark::State& state, const char* who, int members, const LoadResult& r, pid_t pid,
+    double cpuBefore)
 {
     const double rate = r.requests / std::max(0.001, r.seconds);
+    const double cpu = cpuSeconds(pid) - cpuBefore;
     state.counters["members"] = members;
     state.counters["req_per_s"] = rate;
     state.counters["p50_ms"] = r.p50;
@@ -90,14 +93,18 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
     state.counters["errors"] = static_cast<double>(r.errors);
     state.counters["server_rss_MiB"] = statusMiB(pid, "VmRSS");
     state.counters["server_peak_MiB"] = statusMiB(pid, "VmHWM");
-    state.counters["server_cpu_s"] = cpuSeconds(pid);
+    state.counters["server_cpu_s"] = cpu;
+    state.counters["cpu_us_per_req"] = cpu * 1e6 / std::max(1L, r.requests);
+    state.counters["warmup_max_ms"] = r.warmupMax;
     std::cerr << who << ": " << members << " members, " << r.seconds << " s, " << r.requests
               << " requests (" << rate << "/s); polls: p50 " << r.p50 << " ms, p99 " << r.p99
               << " ms, max " << r.max << " ms (polls); " << r.writes << " writes: p50 "
               << r.writeP50 << " ms, p99 " << r.writeP99 << " ms, max " << r.writeMax
-              << " ms; errors " << r.errors << ", moves " << r.moves << ", new games " << r.games
-              << ", server RSS " << statusMiB(pid, "VmRSS") << " MiB (peak "
-              << statusMiB(pid, "VmHWM") << "), server CPU " << cpuSeconds(pid) << " s\n";
+              << " ms; errors " << r.errors << " (" << r.warmupErrors << " in the warm-up, "
+              << "whose slowest answer took " << r.warmupMax << " ms), moves " << r.moves
+              << ", new games " << r.games << ", server RSS " << statusMiB(pid, "VmRSS")
+              << " MiB (peak " << statusMiB(pid, "VmHWM") << "), server CPU " << cpu << " s ("
+              << cpu * 1e6 / std::max(1L, r.requests) << " µs a request)\n";
     if (r.errors > 0)
         std::cerr << "  first error: " << r.firstError << "\n";
 }
@@ -152,10 +159,13 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     plan.posts = !bare; // the bare handler's answer never changes
     plan.closedLoop = closedLoop;
     plan.duration = std::chrono::seconds(envInt("KL_LOAD_SECONDS", closedLoop ? 10 : 20));
+    plan.warmup = std::chrono::seconds(envInt("KL_LOAD_WARMUP", closedLoop ? 1 : 5, 0));
+    double cpuBefore = 0;
+    plan.onMeasuring = [&cpuBefore, pid = pid] { cpuBefore = cpuSeconds(pid); };
     LoadResult result;
     for (auto _ : state)
         result = runLoad(plan);
-    report(state, bare ? "bare handler" : "stand-in", members, result, pid);
+    report(state, bare ? "bare handler" : "stand-in", members, result, pid, cpuBefore);
     finish(pid);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -1,7 +1,4 @@
 #include "loadclient.h"
-
-#include <nlohmann/json.hpp>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -75,6 +72,26 @@ namespace {
         return body.substr(from, body.find_first_of(",}", from) - from);
     }
 
+    // The empty cells of the answer's "board" array, read in place: the members stand for
+    // phones, so their own parsing should take as little of the shared cores as it can.
+    std::vector<int> emptyCells(const std::string& body)
+    {
+        std::vector<int> empty;
+        auto at = body.find("\"board\":[");
+        if (at == std::string::npos)
+            return empty;
+        at += 9;
+        for (int k = 0; k < 225 && at < body.size(); ++k) {
+            if (body[at] == '0')
+                empty.push_back(k);
+            at = body.find_first_of(",]", at);
+            if (at == std::string::npos || body[at] == ']')
+                break;
+            ++at;
+        }
+        return empty;
+    }
+
     class Runner {
     public:
         explicit Runner(LoadPlan plan)
@@ -90,11 +107,18 @@ namespace {
             for (std::size_t i = 0; i < m_conns.size(); ++i)
                 open(static_cast<int>(i));
             const auto start = Steady::now();
-            m_end = start + m_plan.duration;
+            m_measureFrom = start + m_plan.warmup;
+            m_end = m_measureFrom + m_plan.duration;
             for (std::size_t i = 0; i < m_conns.size(); ++i)
                 schedule(static_cast<int>(i), start);
             std::vector<epoll_event> events(1024);
+            bool measuring = false;
             while (Steady::now() < m_end) {
+                if (!measuring && Steady::now() >= m_measureFrom) {
+                    measuring = true;
+                    if (m_plan.onMeasuring)
+                        m_plan.onMeasuring();
+                }
                 fireTimers();
                 expireStuck();
                 // Rounded up: waiting 0 ms for a timer due in 0.7 ms would spin.
@@ -107,7 +131,7 @@ namespace {
                 for (int k = 0; k < n; ++k)
                     readable(static_cast<int>(events[k].data.u32));
             }
-            m_result.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+            m_result.seconds = std::chrono::duration<double>(Steady::now() - m_measureFrom).count();
             for (auto& c : m_conns)
                 ::close(c.fd);
             ::close(m_epoll);
@@ -117,8 +141,8 @@ namespace {
                     ? 0.0
                     : v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
             };
-            m_result.requests
-                = static_cast<long>(m_latencies.size() + m_writeLatencies.size()) + m_result.errors;
+            m_result.requests = static_cast<long>(m_latencies.size() + m_writeLatencies.size())
+                + m_result.errors - m_result.warmupErrors;
             m_result.p50 = at(m_latencies, 0.5);
             m_result.p99 = at(m_latencies, 0.99);
             m_result.max = at(m_latencies, 1.0);
@@ -224,9 +248,13 @@ namespace {
                 fail(i, "send failed");
         }
 
+        bool inWarmup(const Conn& c) const { return c.sentAt < m_measureFrom; }
+
         void fail(int i, const std::string& why)
         {
             ++m_result.errors;
+            if (inWarmup(m_conns[i]))
+                ++m_result.warmupErrors;
             if (m_result.firstError.empty())
                 m_result.firstError = why;
             auto& c = m_conns[i];
@@ -269,8 +297,12 @@ namespace {
             c.busy = false;
             if (!ok) {
                 ++m_result.errors;
+                if (inWarmup(c))
+                    ++m_result.warmupErrors;
                 if (m_result.firstError.empty())
                     m_result.firstError = body;
+            } else if (inWarmup(c)) {
+                m_result.warmupMax = std::max(m_result.warmupMax, ms);
             } else {
                 (c.kind == Kind::Room || c.kind == Kind::Chat ? m_latencies : m_writeLatencies)
                     .push_back(ms);
@@ -297,10 +329,11 @@ namespace {
         void react(int i, Kind kind, const std::string& body)
         {
             const auto& m = m_plan.members[i];
-            if (kind == Kind::Move)
+            const bool counted = !inWarmup(m_conns[i]);
+            if (kind == Kind::Move && counted)
                 ++m_result.moves;
             if (kind == Kind::Create) {
-                ++m_result.games;
+                m_result.games += counted ? 1 : 0;
                 m_plan.rooms[m.pair] = field(body, "id");
                 return;
             }
@@ -311,12 +344,7 @@ namespace {
             if (state == "open" && !m.host) {
                 send(i, Kind::Join);
             } else if (state == "playing" && turn == (m.host ? "1" : "2")) {
-                const auto room = nlohmann::json::parse(body)["room"];
-                std::vector<int> empty;
-                for (int k = 0; k < 225; ++k) {
-                    if (room["board"][k] == 0)
-                        empty.push_back(k);
-                }
+                const auto empty = emptyCells(body);
                 if (empty.empty())
                     return;
                 const int at = empty[m_rng() % empty.size()];
@@ -337,6 +365,7 @@ namespace {
         std::mt19937 m_rng;
         std::string m_move;
         int m_epoll = -1;
+        Steady::time_point m_measureFrom;
         Steady::time_point m_end;
         Steady::time_point m_lastSweep;
     };
