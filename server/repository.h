@@ -40,7 +40,8 @@ public:
     void insertSession(
         const std::string& digest, const std::string& acc, const std::string& device);
     // The member a live session belongs to.
-    std::optional<Member> sessionMember(const std::string& digest);
+    // The member a live session belongs to.
+    std::optional<std::string> sessionAccount(const std::string& digest);
     Throttle throttle(const std::string& acc);
     void saveThrottle(const std::string& acc, const Throttle& t);
     void clearThrottle(const std::string& acc);

@@ -159,17 +159,17 @@ void Repository::insertSession(
         .run();
 }
 
-std::optional<Member> Repository::sessionMember(const std::string& digest)
+std::optional<std::string> Repository::sessionAccount(const std::string& digest)
 {
-    // One statement: every request of a member asks this first.
-    auto s = m_c.prepare("SELECT m.acc, m.nick, m.title, m.is_admin, m.coin, m.fish, m.exp, "
-                         "m.wins, m.streak, m.member_until, m.signin_day FROM sessions s "
-                         "JOIN members m ON m.acc = s.acc WHERE s.token_hash = ? AND "
-                         "s.expires_at > ?");
+    // Every request of a member asks this first, so it reads one index and nothing else.
+    // SQLite would pick the key's own index and then read the table; it is told which to use.
+    auto s = m_c.prepare(m_c.pick("SELECT acc FROM sessions INDEXED BY sessions_token_account "
+                                  "WHERE token_hash = ? AND expires_at > ?",
+        "SELECT acc FROM sessions WHERE token_hash = ? AND expires_at > ?"));
     s.with(digest, m_now);
     if (!s.step())
         return std::nullopt;
-    return readMember(s);
+    return s.text(0);
 }
 
 Throttle Repository::throttle(const std::string& acc)

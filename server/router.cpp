@@ -54,6 +54,18 @@ namespace {
 
 std::string Call::query(const char* key) const { return request.param(key); }
 
+const Member& Call::me()
+{
+    if (!m_member) {
+        if (!signedIn() || !repo)
+            throw std::logic_error("me() without a signed-in member");
+        m_member = repo->member(acc);
+        if (!m_member) // the session names a member that is not there
+            throw std::runtime_error("a session names a missing member");
+    }
+    return *m_member;
+}
+
 std::optional<Reply> checkClaimedAccount(const Call& call)
 {
     // The member is whoever the token names; a claimed "acc" may only repeat that name.
@@ -62,11 +74,11 @@ std::optional<Reply> checkClaimedAccount(const Call& call)
         if (!it->is_string())
             return Reply::refuse(status::kBadRequest, "账号格式不对，应为文本");
         const auto& claimed = it->get_ref<const std::string&>();
-        if (!claimed.empty() && (!call.member || claimed != call.member->acc))
+        if (!claimed.empty() && claimed != call.acc)
             return Reply::refuse(status::kForbidden, "账号与当前登录身份不一致，请重新登录");
     }
     const auto claimed = call.query("acc");
-    if (!claimed.empty() && (!call.member || claimed != call.member->acc))
+    if (!claimed.empty() && claimed != call.acc)
         return Reply::refuse(status::kForbidden, "账号与当前登录身份不一致，请重新登录");
     return std::nullopt;
 }
@@ -136,24 +148,23 @@ Reply Router::run(const Route& route, const HttpRequest& req, const nlohmann::js
 {
     const auto now = m_service.clock();
     if (route.tx == Tx::Own) {
-        Call call { req, body, std::nullopt, nullptr, m_service, now };
+        Call call { req, body, {}, nullptr, m_service, now };
         return route.handler(call);
     }
     const auto token = bearerToken(req);
     Reply reply;
     auto work = [&](Connection& connection) {
         Repository repo(connection, now);
-        std::optional<Member> member;
-        if (!token.empty()) {
-            member = repo.sessionMember(crypto::tokenDigest(token));
-        }
-        if (member)
-            m_service.presence.seen(member->acc, now); // asking counts as being here
-        if (route.access == Access::Member && !member) {
+        std::string acc;
+        if (!token.empty())
+            acc = repo.sessionAccount(crypto::tokenDigest(token)).value_or(std::string());
+        if (!acc.empty())
+            m_service.presence.seen(acc, now); // asking counts as being here
+        if (route.access == Access::Member && acc.empty()) {
             reply = Reply::refuse(status::kUnauthorized, "请先登录");
             return false;
         }
-        Call call { req, body, member, &repo, m_service, now };
+        Call call { req, body, std::move(acc), &repo, m_service, now };
         if (auto refusal = checkClaimedAccount(call)) {
             reply = *refusal;
             return false;

@@ -29,15 +29,32 @@ enum class Tx {
 };
 
 struct Call {
+    Call(const HttpRequest& request, const nlohmann::json& body, std::string acc, Repository* repo,
+        Service& service, std::int64_t now)
+        : request(request)
+        , body(body)
+        , acc(std::move(acc))
+        , repo(repo)
+        , service(service)
+        , now(now)
+    {
+    }
+
     const HttpRequest& request;
     const nlohmann::json& body; // always an object
-    std::optional<Member> member;
+    std::string acc; // whom the token names; "" without a valid token
     Repository* repo; // null for Tx::Own
     Service& service;
     std::int64_t now;
 
     std::string query(const char* key) const;
-    const Member& me() const { return *member; }
+    bool signedIn() const { return !acc.empty(); }
+    // The signed-in member's row, read on first use: most requests (the polls above all) need
+    // no more than the name. Read in the request's transaction, so it matches the session.
+    const Member& me();
+
+private:
+    std::optional<Member> m_member;
 };
 
 using Handler = std::function<Reply(Call&)>;

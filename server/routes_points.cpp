@@ -68,8 +68,8 @@ namespace {
         if (!s)
             return Reply::refuse(status::kNotFound, "暂时没有赛季");
         std::string rank;
-        if (call.member) {
-            if (auto entry = call.repo->seasonEntry(s->id, call.member->acc))
+        if (call.signedIn()) {
+            if (auto entry = call.repo->seasonEntry(s->id, call.acc))
                 rank = rankName(entry->points);
         }
         return Reply::ok({ { "id", s->id }, { "name", s->name }, { "status", s->status },

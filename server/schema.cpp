@@ -155,6 +155,11 @@ CREATE TRIGGER chat_names AFTER UPDATE OF nick, title ON members BEGIN
   UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
 END;
 )sql",
+        // 3: every request of a member starts by finding its session; with the name and the end
+        // in the index, that is one lookup instead of the index and then the table.
+        R"sql(
+CREATE INDEX sessions_token_account ON sessions(token_hash, expires_at, acc);
+)sql",
     };
     return steps;
 }

@@ -1,7 +1,11 @@
 // The batches the server's workers run: writes that share one commit are answered only once it
 // is on disk, and never as a success when it did not happen; reads in a batch share a snapshot.
+// And a file of an older schema is brought up to date without losing anything.
 #include "testserver.h"
 
+#include <server/repository.h>
+#include <server/schema.h>
+#include <server/sqlite.h>
 #include <server/sqlitedatabase.h>
 
 #include <gtest/gtest.h>
@@ -144,3 +148,31 @@ TEST_F(Batches, ReadsOfABatchShareOneSnapshot)
 }
 
 } // namespace
+
+// A file written before the session index existed is brought up to date when it is opened, and
+// whoever was signed in stays signed in.
+TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessions)
+{
+    xwtest::TempDir dir;
+    const auto path = dir.file("old.db");
+    {
+        xw::SqliteConnection old(path);
+        old.exec("PRAGMA journal_mode=WAL");
+        for (std::size_t step = 0; step < 2; ++step)
+            old.exec(std::string(xw::sqliteMigrations()[step]));
+        old.exec("PRAGMA user_version=2");
+        old.exec(
+            "INSERT INTO members(acc, nick, pw_hash, created_at) VALUES ('mimi', '咪咪', 'x', 1);"
+            "INSERT INTO sessions(token_hash, acc, created_at, expires_at) "
+            "VALUES ('live', 'mimi', 1, 5000), ('ended', 'mimi', 1, 50);");
+    }
+    Database db { path, 2 };
+    EXPECT_EQ(db.schemaVersion(), static_cast<int>(xw::sqliteMigrations().size()));
+    db.read([&](Connection& c) {
+        xw::Repository repo(c, 100);
+        EXPECT_EQ(repo.sessionAccount("live"), std::optional<std::string>("mimi"));
+        EXPECT_EQ(repo.sessionAccount("ended"), std::nullopt);
+        EXPECT_EQ(repo.sessionAccount("unknown"), std::nullopt);
+        return true;
+    });
+}
