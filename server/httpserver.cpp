@@ -31,6 +31,8 @@ namespace {
     constexpr auto kDrainTime = std::chrono::seconds(2);
     // Connections beyond the table that still get a refusal before they are closed.
     constexpr std::size_t kRefusalSlack = 64;
+    // What a connection reads into between requests; a member's poll is about 300 bytes.
+    constexpr std::size_t kIdleBufferBytes = 1024;
 
 } // namespace
 
@@ -104,8 +106,12 @@ namespace {
         {
             if (m_buffer.size() > 0)
                 return readHead();
+            // Thousands of connections wait here: each keeps a small buffer, not the largest
+            // request it ever read.
+            if (m_buffer.capacity() > kIdleBufferBytes)
+                m_buffer.shrink_to_fit();
             lowest().expires_after(limits().idleTimeout);
-            m_stream.async_read_some(m_buffer.prepare(4096),
+            m_stream.async_read_some(m_buffer.prepare(kIdleBufferBytes),
                 [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
                     if (ec)
                         return self->close();
@@ -236,6 +242,7 @@ namespace {
                         return self->drain();
                     if (self->m_closing)
                         return self->finish();
+                    std::string().swap(self->m_body); // an idle connection keeps no answer
                     self->awaitRequest();
                 });
         }
@@ -254,7 +261,9 @@ namespace {
         {
             if (m_drained >= kDrainBytes)
                 return close();
-            m_stream.async_read_some(asio::buffer(m_scratch),
+            if (!m_scratch)
+                m_scratch = std::make_unique<std::array<char, 4096>>();
+            m_stream.async_read_some(asio::buffer(*m_scratch),
                 [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
                     if (ec)
                         return self->close();
@@ -287,7 +296,7 @@ namespace {
         std::string m_head;
         std::string m_body;
         std::size_t m_drained = 0;
-        std::array<char, 4096> m_scratch {};
+        std::unique_ptr<std::array<char, 4096>> m_scratch; // only while draining
     };
 
 } // namespace
