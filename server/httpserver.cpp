@@ -228,12 +228,13 @@ namespace {
                 .append(response.contentType)
                 .append(m_closing ? "\r\nConnection: close" : "")
                 .append("\r\nContent-Length: ")
-                .append(std::to_string(response.body.size()))
+                .append(std::to_string(response.text().size()))
                 .append("\r\n\r\n");
             m_body = std::move(response.body);
+            m_sharedBody = std::move(response.sharedBody);
             lowest().expires_after(limits().writeTimeout);
             const std::array<asio::const_buffer, 2> out { asio::buffer(m_head),
-                asio::buffer(m_body) };
+                asio::buffer(m_sharedBody ? *m_sharedBody : m_body) };
             asio::async_write(m_stream, out,
                 [self = this->shared_from_this(), refusal](beast::error_code ec, std::size_t) {
                     if (ec)
@@ -242,7 +243,9 @@ namespace {
                         return self->drain();
                     if (self->m_closing)
                         return self->finish();
-                    std::string().swap(self->m_body); // an idle connection keeps no answer
+                    // An idle connection keeps no answer.
+                    std::string().swap(self->m_body);
+                    self->m_sharedBody.reset();
                     self->awaitRequest();
                 });
         }
@@ -295,6 +298,7 @@ namespace {
         bool m_closing = false;
         std::string m_head;
         std::string m_body;
+        std::shared_ptr<const std::string> m_sharedBody;
         std::size_t m_drained = 0;
         std::unique_ptr<std::array<char, 4096>> m_scratch; // only while draining
     };

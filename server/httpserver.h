@@ -31,6 +31,10 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
+    // When set, sent instead of `body`: an answer kept for many requests goes out uncopied.
+    std::shared_ptr<const std::string> sharedBody;
+
+    const std::string& text() const { return sharedBody ? *sharedBody : body; }
 };
 
 // Answers one request; callable once, from any thread.

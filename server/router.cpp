@@ -48,7 +48,12 @@ namespace {
         return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
     }
 
-    HttpResponse send(const Reply& reply) { return { reply.status, reply.text() }; }
+    HttpResponse send(const Reply& reply)
+    {
+        if (reply.serialized)
+            return { reply.status, {}, HttpResponse().contentType, reply.serialized };
+        return { reply.status, reply.text() };
+    }
 
 } // namespace
 
