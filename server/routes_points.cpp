@@ -79,7 +79,7 @@ namespace {
     Reply seasonMe(Call& call)
     {
         const auto s = call.repo->currentSeason();
-        const auto entry = s ? call.repo->seasonEntry(s->id, call.me().acc) : std::nullopt;
+        const auto entry = s ? call.repo->seasonEntry(s->id, call.acc) : std::nullopt;
         if (!entry)
             return Reply::ok(
                 { { "signed", false }, { "points", 0 }, { "claimed", false }, { "rank", "" } });
@@ -94,9 +94,9 @@ namespace {
             return Reply::refuse(status::kNotFound, "暂时没有赛季");
         if (s->status == "已结束")
             return Reply::refuse(status::kConflict, "本赛季已结束，不能报名");
-        if (call.repo->seasonEntry(s->id, call.me().acc))
+        if (call.repo->seasonEntry(s->id, call.acc))
             return Reply::refuse(status::kConflict, "你已经报名了");
-        call.repo->insertSeasonEntry(s->id, call.me().acc);
+        call.repo->insertSeasonEntry(s->id, call.acc);
         return Reply::ok({ { "signups", s->signups + 1 } });
     }
 
@@ -105,7 +105,7 @@ namespace {
         const auto s = call.repo->currentSeason();
         if (!s)
             return Reply::refuse(status::kNotFound, "暂时没有赛季");
-        const auto& acc = call.me().acc;
+        const auto& acc = call.acc;
         const auto entry = call.repo->seasonEntry(s->id, acc);
         if (!entry)
             return Reply::refuse(status::kConflict, "请先报名参赛");

@@ -60,7 +60,7 @@ namespace {
 
     Reply create(Call& call)
     {
-        const auto& me = call.me().acc;
+        const auto& me = call.acc;
         pruneRooms(call);
         if (call.repo->openRoomsOf(me) >= rules::kMaxOpenRooms)
             return Reply::refuse(status::kConflict,
@@ -82,7 +82,7 @@ namespace {
         auto room = findRoomInBody(call, call.body, refusal);
         if (!room)
             return refusal;
-        const auto& me = call.me().acc;
+        const auto& me = call.acc;
         if (room->host == me || room->guest == me)
             return roomReply(*room); // back in a room one already sits in
         if (room->state == "playing")
@@ -146,7 +146,7 @@ namespace {
             : std::nullopt;
         if (!x || !y)
             return Reply::refuse(status::kBadRequest, error);
-        const auto& me = call.me().acc;
+        const auto& me = call.acc;
         const int color = me == room->host ? 1 : (me == room->guest ? 2 : 0);
         if (color == 0)
             return Reply::refuse(status::kForbidden, "你不在这个房间里");

@@ -28,7 +28,7 @@ namespace {
         const auto item = call.repo->shopItem(*id);
         if (!item)
             return Reply::refuse(status::kNotFound, "没有这件商品");
-        const auto& acc = call.me().acc;
+        const auto& acc = call.acc;
         if (item->kind == "title" && call.repo->inventoryCount(acc, item->id) > 0)
             return Reply::refuse(status::kConflict, "你已经拥有这个头衔了");
         // One conditional update takes the price; it fails as a whole when the coin is short.
@@ -65,7 +65,7 @@ namespace {
         const auto raw = input::textField(call.body, "code", kCodeRule, error);
         if (!raw)
             return Reply::refuse(status::kBadRequest, error);
-        const auto& acc = call.me().acc;
+        const auto& acc = call.acc;
         // Failed tries are limited, so codes cannot be found by guessing.
         auto& failures = call.service.limits.failedRedeems;
         if (failures.exhausted(acc, call.now))

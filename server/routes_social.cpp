@@ -56,13 +56,13 @@ namespace {
         const auto onlineSince = call.now - rules::kOnlineSeconds;
         const auto online = call.service.presence.since(onlineSince);
         auto list = nlohmann::json::array();
-        for (const auto& m : call.repo->friendsOf(call.me().acc)) {
+        for (const auto& m : call.repo->friendsOf(call.acc)) {
             const bool on = std::find(online.begin(), online.end(), m.acc) != online.end();
             list.push_back({ { "acc", m.acc }, { "nick", m.nick }, { "title", m.title },
                 { "status", on ? "在线" : "离线" } });
         }
         auto requests = nlohmann::json::array();
-        for (const auto& m : call.repo->requestsTo(call.me().acc))
+        for (const auto& m : call.repo->requestsTo(call.acc))
             requests.push_back({ { "acc", m.acc }, { "nick", m.nick }, { "title", m.title } });
         return Reply::ok({ { "list", std::move(list) }, { "requests", std::move(requests) } });
     }
@@ -77,7 +77,7 @@ namespace {
             refusal = Reply::refuse(status::kBadRequest, error);
             return std::nullopt;
         }
-        if (*acc == call.me().acc) {
+        if (*acc == call.acc) {
             refusal = Reply::refuse(status::kBadRequest, selfRefusal);
             return std::nullopt;
         }
@@ -110,7 +110,7 @@ namespace {
         const auto target = partner(call, raw, "不能添加自己为好友", refusal);
         if (!target)
             return refusal;
-        const auto& me = call.me().acc;
+        const auto& me = call.acc;
         const auto mine = call.repo->friendLink(me, *target);
         const auto theirs = call.repo->friendLink(*target, me);
         if ((mine && mine->accepted) || (theirs && theirs->accepted))
@@ -134,7 +134,7 @@ namespace {
         if (!with)
             return refusal;
         auto list = nlohmann::json::array();
-        for (const auto& d : call.repo->conversation(call.me().acc, *with, kConversationShown))
+        for (const auto& d : call.repo->conversation(call.acc, *with, kConversationShown))
             list.push_back(views::directMessage(d));
         return Reply::ok({ { "messages", std::move(list) } });
     }
@@ -156,10 +156,10 @@ namespace {
         const auto text = input::textField(call.body, "text", kTextRule, error);
         if (!text)
             return Reply::refuse(status::kBadRequest, error);
-        if (!call.service.limits.directMessages.take(call.me().acc, call.now))
+        if (!call.service.limits.directMessages.take(call.acc, call.now))
             return Reply::refuse(status::kTooMany, "私信发得太快了，请稍后再试");
-        const DirectMessage d { call.repo->insertDirect(call.me().acc, *target, *text),
-            call.me().acc, *target, *text, call.now };
+        const DirectMessage d { call.repo->insertDirect(call.acc, *target, *text), call.acc,
+            *target, *text, call.now };
         return Reply::ok({ { "id", d.id }, { "message", views::directMessage(d) } });
     }
 
