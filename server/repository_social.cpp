@@ -51,8 +51,12 @@ std::int64_t Repository::insertChat(const std::string& acc, const std::string& t
 
 std::vector<Post> Repository::latestChat(int limit)
 {
-    auto s = m_c.prepare("SELECT c.id, c.acc, m.nick, m.title, c.text, c.at FROM chat c "
-                         "JOIN members m ON m.acc = c.acc ORDER BY c.id DESC LIMIT ?");
+    // Built again whenever the chat changes; the names come from their own index.
+    auto s = m_c.prepare(m_c.pick("SELECT c.id, c.acc, m.nick, m.title, c.text, c.at FROM chat c "
+                                  "JOIN members m INDEXED BY members_names ON m.acc = c.acc "
+                                  "ORDER BY c.id DESC LIMIT ?",
+        "SELECT c.id, c.acc, m.nick, m.title, c.text, c.at FROM chat c "
+        "JOIN members m ON m.acc = c.acc ORDER BY c.id DESC LIMIT ?"));
     s.with(limit);
     auto posts = readPosts(s);
     std::reverse(posts.begin(), posts.end()); // oldest first: the newest ends up at the bottom

@@ -155,10 +155,12 @@ CREATE TRIGGER chat_names AFTER UPDATE OF nick, title ON members BEGIN
   UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'chat_version';
 END;
 )sql",
-        // 3: every request of a member starts by finding its session; with the name and the end
-        // in the index, that is one lookup instead of the index and then the table.
+        // 3: indexes that hold what the polls read, so each lookup reads one tree instead of an
+        // index and then the table: every request of a member starts by finding its session,
+        // and every new chat answer names the senders of its lines.
         R"sql(
 CREATE INDEX sessions_token_account ON sessions(token_hash, expires_at, acc);
+CREATE INDEX members_names ON members(acc, nick, title);
 )sql",
     };
     return steps;

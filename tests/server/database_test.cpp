@@ -149,9 +149,9 @@ TEST_F(Batches, ReadsOfABatchShareOneSnapshot)
 
 } // namespace
 
-// A file written before the session index existed is brought up to date when it is opened, and
-// whoever was signed in stays signed in.
-TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessions)
+// A file written before the polls' indexes existed is brought up to date when it is opened:
+// whoever was signed in stays signed in, and the chat still names its senders.
+TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessionsAndChat)
 {
     xwtest::TempDir dir;
     const auto path = dir.file("old.db");
@@ -164,7 +164,8 @@ TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessions)
         old.exec(
             "INSERT INTO members(acc, nick, pw_hash, created_at) VALUES ('mimi', '咪咪', 'x', 1);"
             "INSERT INTO sessions(token_hash, acc, created_at, expires_at) "
-            "VALUES ('live', 'mimi', 1, 5000), ('ended', 'mimi', 1, 50);");
+            "VALUES ('live', 'mimi', 1, 5000), ('ended', 'mimi', 1, 50);"
+            "INSERT INTO chat(acc, text, at) VALUES ('mimi', '喵 🐱', 2);");
     }
     Database db { path, 2 };
     EXPECT_EQ(db.schemaVersion(), static_cast<int>(xw::sqliteMigrations().size()));
@@ -173,6 +174,12 @@ TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessions)
         EXPECT_EQ(repo.sessionAccount("live"), std::optional<std::string>("mimi"));
         EXPECT_EQ(repo.sessionAccount("ended"), std::nullopt);
         EXPECT_EQ(repo.sessionAccount("unknown"), std::nullopt);
+        const auto chat = repo.latestChat(80);
+        EXPECT_EQ(chat.size(), 1u);
+        if (!chat.empty()) {
+            EXPECT_EQ(chat[0].nick, "咪咪");
+            EXPECT_EQ(chat[0].text, "喵 🐱");
+        }
         return true;
     });
 }
