@@ -50,9 +50,13 @@ namespace {
 
     HttpResponse send(const Reply& reply)
     {
+        HttpResponse response;
+        response.status = reply.status;
         if (reply.serialized)
-            return { reply.status, {}, HttpResponse().contentType, reply.serialized };
-        return { reply.status, reply.text() };
+            response.sharedBody = reply.serialized; // kept answers go out uncopied
+        else
+            response.body = reply.text();
+        return response;
     }
 
 } // namespace

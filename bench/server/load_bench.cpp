@@ -84,6 +84,7 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
 {
     const double rate = r.requests / std::max(0.001, r.seconds);
     const double cpu = cpuSeconds(pid) - cpuBefore;
+    const double cpuPerRequest = cpu * 1e6 / std::max(1L, r.requests); // µs
     state.counters["members"] = members;
     state.counters["req_per_s"] = rate;
     state.counters["p50_ms"] = r.p50;
@@ -94,7 +95,7 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
     state.counters["server_rss_MiB"] = statusMiB(pid, "VmRSS");
     state.counters["server_peak_MiB"] = statusMiB(pid, "VmHWM");
     state.counters["server_cpu_s"] = cpu;
-    state.counters["cpu_us_per_req"] = cpu * 1e6 / std::max(1L, r.requests);
+    state.counters["cpu_us_per_req"] = cpuPerRequest;
     state.counters["warmup_max_ms"] = r.warmupMax;
     std::cerr << who << ": " << members << " members, " << r.seconds << " s, " << r.requests
               << " requests (" << rate << "/s); polls: p50 " << r.p50 << " ms, p99 " << r.p99
@@ -104,7 +105,7 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
               << "whose slowest answer took " << r.warmupMax << " ms), moves " << r.moves
               << ", new games " << r.games << ", server RSS " << statusMiB(pid, "VmRSS")
               << " MiB (peak " << statusMiB(pid, "VmHWM") << "), server CPU " << cpu << " s ("
-              << cpu * 1e6 / std::max(1L, r.requests) << " µs a request)\n";
+              << cpuPerRequest << " µs a request)\n";
     if (r.errors > 0)
         std::cerr << "  first error: " << r.firstError << "\n";
 }

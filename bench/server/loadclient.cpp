@@ -1,4 +1,5 @@
 #include "loadclient.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -137,7 +137,7 @@ protected:
     int secondPort = 0;
 };
 
-TEST_F(TwoInstances, SellOnlyWhatTheBalanceCoversWhenPurchasesRaceOverBoth)
+TEST_F(TwoInstances, PurchasesOnBothInstancesSpendNoMoreThanTheBalance)
 {
     // 100 coins and a 10-coin toy: 50 buyers at once, half on each instance.
     const auto alice = first.member("alice");
