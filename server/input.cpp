@@ -71,58 +71,59 @@ namespace {
 
     std::string label(std::string_view l) { return std::string(l); }
 
-    // A character as a reader counts it may be several code points (a flag is two, a family
-    // seven), but a text within its limit may not hide kilobytes of stacked marks.
-    constexpr std::size_t kCodePointsPerChar = 8;
-
 } // namespace
 
-std::size_t characterCount(std::string_view valid)
+Characters characters(std::string_view valid)
 {
-    struct Characters {
-        Characters()
+    struct Breaks {
+        Breaks()
         {
             UErrorCode e = U_ZERO_ERROR;
             it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &e);
             if (U_FAILURE(e))
                 it = nullptr;
         }
-        ~Characters()
+        ~Breaks()
         {
             if (it)
                 ubrk_close(it);
         }
         UBreakIterator* it = nullptr;
     };
-    thread_local Characters characters;
-    const auto codePoints = [&] { return utf8Length(valid).value_or(valid.size()); };
-    if (!characters.it)
+    thread_local Breaks breaks;
+    // Without ICU every code point counts as a character of its own.
+    const auto codePoints = [&] {
+        return Characters { utf8Length(valid).value_or(valid.size()), 1 };
+    };
+    if (!breaks.it)
         return codePoints();
     UErrorCode e = U_ZERO_ERROR;
     UText* text
         = utext_openUTF8(nullptr, valid.data(), static_cast<std::int64_t>(valid.size()), &e);
     if (U_FAILURE(e))
         return codePoints();
-    std::size_t count = 0;
-    ubrk_setUText(characters.it, text, &e);
+    Characters result;
+    ubrk_setUText(breaks.it, text, &e);
     if (U_SUCCESS(e)) {
-        ubrk_first(characters.it);
-        while (ubrk_next(characters.it) != UBRK_DONE)
-            ++count;
+        // Boundaries are byte offsets into the UTF-8 text.
+        std::int32_t start = ubrk_first(breaks.it);
+        for (std::int32_t end = ubrk_next(breaks.it); end != UBRK_DONE;
+             start = end, end = ubrk_next(breaks.it)) {
+            ++result.count;
+            const auto width = utf8Length(valid.substr(
+                static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+            result.widest = std::max(result.widest, width.value_or(0));
+        }
     } else {
-        count = codePoints();
+        result = codePoints();
     }
     // The iterator must not keep pointing into a text about to be freed.
     static const UChar nothing[1] = { 0 };
     UErrorCode ignored = U_ZERO_ERROR;
-    ubrk_setText(characters.it, nothing, 0, &ignored);
+    ubrk_setText(breaks.it, nothing, 0, &ignored);
     utext_close(text);
-    return count;
+    return result;
 }
-
-namespace {
-
-} // namespace
 
 std::optional<std::size_t> utf8Length(std::string_view text)
 {
@@ -169,9 +170,8 @@ std::optional<std::string> text(std::string_view raw, const TextRule& rule, std:
         error = label(rule.label) + "不能为空";
         return std::nullopt;
     }
-    std::size_t count = 0;
     bool visible = false;
-    for (std::size_t i = 0; i < value.size(); ++count) {
+    for (std::size_t i = 0; i < value.size();) {
         const char32_t cp = *decode(value, i);
         visible = visible || !(isSpace(cp) || isInvisible(cp));
         if (isControl(cp) || (rule.shape == Shape::Name && isSpace(cp))) {
@@ -184,7 +184,13 @@ std::optional<std::string> text(std::string_view raw, const TextRule& rule, std:
         error = label(rule.label) + "不能为空";
         return std::nullopt;
     }
-    if (count > rule.maxChars * kCodePointsPerChar || characterCount(value) > rule.maxChars) {
+    const auto seen = characters(value);
+    if (seen.widest > kCodePointsPerChar) {
+        error = label(rule.label) + "含有叠加过多的字符（每个字最多 "
+            + std::to_string(kCodePointsPerChar) + " 个码位）";
+        return std::nullopt;
+    }
+    if (seen.count > rule.maxChars) {
         error = label(rule.label) + "不能超过 " + std::to_string(rule.maxChars) + " 个字";
         return std::nullopt;
     }

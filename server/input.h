@@ -24,9 +24,21 @@ struct TextRule {
 
 // Characters (code points) of valid UTF-8, or nothing for malformed bytes.
 std::optional<std::size_t> utf8Length(std::string_view text);
+// A character as a reader counts it may be several code points (a flag is two, a family
+// seven), but never more than this: no character may hide kilobytes of stacked marks.
+inline constexpr std::size_t kCodePointsPerChar = 8;
+
+struct Characters {
+    std::size_t count = 0; // characters as a reader counts them
+    std::size_t widest = 0; // code points in the longest of them
+};
 // Characters as a reader counts them (extended grapheme clusters): a flag, an emoji with its
 // skin tone, a family emoji or a letter with combining accents is one, as the client counts.
-std::size_t characterCount(std::string_view validUtf8);
+Characters characters(std::string_view validUtf8);
+inline std::size_t characterCount(std::string_view validUtf8)
+{
+    return characters(validUtf8).count;
+}
 // Removes white space (ASCII and the ideographic space U+3000) at both ends.
 std::string trimmed(std::string_view text);
 

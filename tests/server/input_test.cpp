@@ -109,6 +109,8 @@ TEST_P(ChatText, IsCheckedForTypeAndLength)
     EXPECT_EQ(list[0]["text"], c.stored);
 }
 
+const std::string kStacked = "内容含有叠加过多的字符（每个字最多 8 个码位）";
+
 const TextCase kTextCases[] = {
     { "plain", "你好，星湾", "", "你好，星湾" },
     { "trimmed", "  喵  \t", "", "喵" },
@@ -124,7 +126,11 @@ const TextCase kTextCases[] = {
     { "twoHundredSkinTones", repeat("👍🏽", 200), "", repeat("👍🏽", 200) },
     { "twoHundredMarkedLetters", repeat("e\u0301", 200), "", repeat("e\u0301", 200) },
     { "twoHundredOneFlags", repeat("🇨🇳", 201), "内容不能超过 200 个字", "" },
-    { "stackedMarks", "a" + repeat("\u0301", 2000), "内容不能超过 200 个字", "" },
+    // Every character is held to eight code points, however short the text.
+    { "stackedMarks", "a" + repeat("\u0301", 2000), kStacked, "" },
+    { "oneCharacterOfSixteenHundredPoints", "e" + repeat("\u0301", 1599), kStacked, "" },
+    { "eightPointsInOneCharacter", "e" + repeat("\u0301", 7), "", "e" + repeat("\u0301", 7) },
+    { "ninePointsInOneCharacter", "喵e" + repeat("\u0301", 8), kStacked, "" },
     { "emptyText", "", "内容不能为空", "" },
     { "spacesOnly", "   ", "内容不能为空", "" },
     { "ideographicSpaces", "\u3000\u3000", "内容不能为空", "" },

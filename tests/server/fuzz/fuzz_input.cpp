@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto text = xw::input::text(raw, rule, error)) {
             // Whatever passes is valid UTF-8, non-empty and within the limit.
             const auto length = utf8Length(*text);
-            if (!length || *length == 0 || *length > 200 * 8 || characterCount(*text) > 200)
+            const auto seen = characters(*text);
+            if (!length || *length == 0 || seen.count > 200 || seen.widest > kCodePointsPerChar)
                 std::abort();
         } else if (error.empty()) {
             std::abort();
