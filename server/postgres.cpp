@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -164,14 +165,39 @@ std::string postgresParameters(std::string_view sql)
 
 std::string redactedUrl(const std::string& url)
 {
-    const auto scheme = url.find("://");
-    const auto at = url.find('@');
-    if (scheme == std::string::npos || at == std::string::npos || at < scheme)
-        return url;
-    const auto colon = url.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at)
-        return url;
-    return url.substr(0, colon) + ":***" + url.substr(at);
+    // A password may stand in the user part ("user:secret@host") or in the query
+    // ("?password=secret"); both are masked, whatever else the address holds.
+    std::string out = url;
+    const auto scheme = out.find("://");
+    const auto query = out.find('?');
+    const auto at = out.find('@');
+    if (scheme != std::string::npos && at != std::string::npos && at > scheme
+        && (query == std::string::npos || at < query)) {
+        const auto colon = out.find(':', scheme + 3);
+        if (colon != std::string::npos && colon < at)
+            out.replace(colon + 1, at - colon - 1, "***");
+    }
+    for (auto start = out.find('?'); start != std::string::npos;
+         start = out.find_first_of("&", start + 1)) {
+        const auto key = start + 1;
+        const auto eq = out.find('=', key);
+        const auto end = out.find('&', key);
+        if (eq == std::string::npos || (end != std::string::npos && eq > end))
+            continue;
+        // libpq undoes percent escapes in names too: "pass%77ord" is the password.
+        std::string name;
+        for (std::size_t i = key; i < eq; ++i) {
+            if (out[i] == '%' && i + 2 < eq) {
+                name += static_cast<char>(std::strtol(out.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+            } else {
+                name += out[i];
+            }
+        }
+        if (name == "password")
+            out.replace(eq + 1, (end == std::string::npos ? out.size() : end) - eq - 1, "***");
+    }
+    return out;
 }
 
 PgConnection::PgConnection(const std::string& url)
