@@ -21,7 +21,9 @@ namespace {
 
     const char* const kUsageText = R"(usage:
   xingwan-server serve --db PATH [--port N] [--host ADDR] [--tls-cert FILE --tls-key FILE] [--threads N]
+                       [--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB]
   xingwan-server add-member --db PATH NAME [--nick TEXT] [--admin] [--reset]   (password on stdin)
+  xingwan-server end-sessions --db PATH NAME   (signs the member out everywhere)
   xingwan-server add-code --db PATH CODE [--coin N] [--days N] [--uses N]
   xingwan-server seed-demo --db PATH
 )";
@@ -114,6 +116,38 @@ int addMemberCommand(const std::vector<std::string>& argv, std::istream& passwor
     return 0;
 }
 
+int endSessionsCommand(const std::vector<std::string>& argv)
+{
+    Args args(argv, { "--db" }, {});
+    if (!args.ok())
+        return usage(args.error());
+    const auto db = args.value("--db");
+    if (!db || args.positionals().size() != 1)
+        return usage("end-sessions needs --db PATH and one NAME");
+    const auto& acc = args.positionals()[0];
+    int ended = 0;
+    bool known = false;
+    try {
+        auto database = openDatabase(*db, 1);
+        database->write([&](Connection& c) {
+            Repository repo(c, systemSeconds());
+            known = repo.member(acc).has_value();
+            if (!known)
+                return false;
+            ended = repo.endSessionsOf(acc);
+            repo.log("console", "end-sessions",
+                "结束登录：" + acc + "（" + std::to_string(ended) + " 个会话）");
+            return true;
+        });
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    }
+    if (!known)
+        return failed("no member named '" + acc + "'");
+    std::cout << "ended " << ended << " session(s) of " << acc << std::endl;
+    return 0;
+}
+
 int addCodeCommand(const std::vector<std::string>& argv)
 {
     Args args(argv, { "--db", "--coin", "--days", "--uses" }, {});
@@ -170,6 +204,8 @@ int runCommandLine(int argc, char** argv)
         return addMemberCommand(rest, std::cin);
     if (command == "add-code")
         return addCodeCommand(rest);
+    if (command == "end-sessions")
+        return endSessionsCommand(rest);
     if (command == "seed-demo")
         return seedDemoCommand(rest);
     if (command == "--help" || command == "help") {

@@ -12,6 +12,7 @@ int serveCommand(const std::vector<std::string>& args);
 // Reads the password as one line of `passwordIn`.
 int addMemberCommand(const std::vector<std::string>& args, std::istream& passwordIn);
 int addCodeCommand(const std::vector<std::string>& args);
+int endSessionsCommand(const std::vector<std::string>& args);
 int seedDemoCommand(const std::vector<std::string>& args);
 
 int runCommandLine(int argc, char** argv);

@@ -69,8 +69,13 @@ namespace {
             : m_server(server)
             , m_stream(std::forward<StreamArgs>(args)...)
             , m_refuseAll(refuseAll)
+            , m_buffer(server.options.limits.readBufferBytes())
         {
             ++m_server.open;
+            beast::error_code ec;
+            const auto peer = lowest().socket().remote_endpoint(ec);
+            if (!ec)
+                m_peer = peer.address().to_string();
         }
         ~Session() { --m_server.open; }
 
@@ -136,6 +141,14 @@ namespace {
             if (ec)
                 return failed(ec);
             const auto& head = m_parser->get();
+            // Two values of a header we act on leave room for two readings of one request
+            // (a proxy may take the other one).
+            for (const auto field : { http::field::content_encoding, http::field::content_type,
+                     http::field::content_length, http::field::transfer_encoding,
+                     http::field::authorization, http::field::host }) {
+                if (head.count(field) > 1)
+                    return refuse(400);
+            }
             const auto encoding = head[http::field::content_encoding];
             if (!encoding.empty() && !beast::iequals(encoding, "identity"))
                 return refuse(415); // never unpacked: a small body could grow without bound
@@ -199,6 +212,7 @@ namespace {
                 request.headers.emplace_back(std::move(name), std::string(field.value()));
             }
             request.body = std::move(message.body());
+            request.peer = m_peer;
             m_keepAlive = message.keep_alive();
             m_parser.reset();
             auto executor = m_stream.get_executor();
@@ -293,7 +307,10 @@ namespace {
         Stream m_stream;
         bool m_refuseAll;
         bool m_keepAlive = false;
+        // Bounded: a line that never ends (a chunk extension, a trailer) fails the read with
+        // buffer_overflow instead of growing it.
         beast::flat_buffer m_buffer;
+        std::string m_peer;
         std::optional<http::request_parser<http::string_body>> m_parser;
         bool m_closing = false;
         std::string m_head;
@@ -364,8 +381,10 @@ HttpServer::HttpServer(HttpServerOptions options, HttpHandler handler, Refusal r
     // Descriptors kept back for the database, its journal and the listening socket.
     const std::size_t files = raiseOpenFileLimit();
     const std::size_t usable = files > 256 ? files - 128 : files / 2;
+    const std::size_t affordable = std::max<std::size_t>(
+        1, o.limits.memoryBudget / std::max<std::size_t>(1, o.limits.connectionBytes()));
     m_impl->maxConnections = o.limits.maxConnections == 0
-        ? usable - std::min(usable / 2, kRefusalSlack)
+        ? std::min(usable - std::min(usable / 2, kRefusalSlack), affordable)
         : o.limits.maxConnections;
 }
 
@@ -434,6 +453,15 @@ void HttpServer::stop()
         impl.acceptPause.cancel();
     });
     impl.io.stop();
+}
+
+void HttpServer::after(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    auto timer = std::make_shared<asio::steady_timer>(m_impl->io, delay);
+    timer->async_wait([timer, task = std::move(task)](beast::error_code ec) {
+        if (!ec)
+            task();
+    });
 }
 
 std::size_t HttpServer::openConnections() const { return m_impl->open.load(); }

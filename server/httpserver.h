@@ -20,6 +20,7 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> params; // decoded query, in order
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
+    std::string peer; // the socket's remote address, "127.0.0.1" or "::1"
 
     // The first value, or "" (header names are matched without regard to case).
     std::string header(std::string_view name) const;
@@ -49,7 +50,20 @@ struct HttpLimits {
     std::chrono::milliseconds requestDeadline { 10000 }; // head and body, from the first byte
     std::chrono::milliseconds idleTimeout { 30000 }; // a kept-alive connection between requests
     std::chrono::milliseconds writeTimeout { 10000 };
-    std::size_t maxConnections = 0; // 0: what the open-file limit allows
+    std::size_t maxConnections = 0; // 0: what the open-file limit and the memory budget allow
+    // What all connections together may hold at worst, each a whole request as it is read;
+    // beyond it new connections are refused at once.
+    std::size_t memoryBudget = std::size_t(1) << 30;
+
+    // The most one connection's read buffer holds: a whole head (parsed only once complete) and
+    // a line of chunk framing; a body passes through it into the request piece by piece.
+    std::size_t readBufferBytes() const { return headerBytes + 8 * 1024; }
+    // What one connection may cost at worst: its read buffer, the head and body it is parsing
+    // and the answer's head.
+    std::size_t connectionBytes() const
+    {
+        return readBufferBytes() + headerBytes + bodyBytes + 4 * 1024;
+    }
 };
 
 struct HttpServerOptions {
@@ -75,6 +89,9 @@ public:
     void run();
     // Safe from any thread, also before run().
     void stop();
+    // Runs `task` on an I/O thread after `delay` (never if the server stops first); no thread
+    // waits meanwhile.
+    void after(std::chrono::milliseconds delay, std::function<void()> task);
 
     std::size_t openConnections() const;
     std::size_t maxConnections() const;

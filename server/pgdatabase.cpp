@@ -43,7 +43,7 @@ PgDatabase::~PgDatabase() = default;
 
 void PgDatabase::migrate(Connection& c)
 {
-    const auto& steps = schemaMigrations(Engine::Postgres);
+    const auto& steps = migrations();
     c.exec("BEGIN");
     try {
         c.exec(kMigrationLock);
@@ -61,7 +61,8 @@ void PgDatabase::migrate(Connection& c)
                     + std::to_string(current) + ")",
                 1);
         for (auto version = current; version < static_cast<std::int64_t>(steps.size()); ++version) {
-            c.exec(std::string(steps[version]));
+            if (const auto text = steps[version].text(Engine::Postgres); !text.empty())
+                c.exec(std::string(text));
             c.prepare("UPDATE schema_version SET version = ?").with(version + 1).run();
         }
         c.exec("COMMIT");

@@ -29,6 +29,13 @@ Reply Reply::ready(std::shared_ptr<const std::string> serialized)
     return r;
 }
 
+Reply Reply::after(std::chrono::milliseconds wait)
+{
+    Reply r;
+    r.later = wait;
+    return r;
+}
+
 Reply Reply::refuse(int status, std::string msg)
 {
     Reply r;

@@ -40,11 +40,16 @@ public:
     void insertSession(
         const std::string& digest, const std::string& acc, const std::string& device);
     // The member a live session belongs to.
-    // The member a live session belongs to.
     std::optional<std::string> sessionAccount(const std::string& digest);
-    Throttle throttle(const std::string& acc);
-    void saveThrottle(const std::string& acc, const Throttle& t);
-    void clearThrottle(const std::string& acc);
+    void endSession(const std::string& digest);
+    // Ends every session of the member; returns how many were live.
+    int endSessionsOf(const std::string& acc);
+    // Failed sign-ins on `acc` from one client address.
+    Throttle throttle(const std::string& acc, const std::string& address);
+    void saveThrottle(const std::string& acc, const std::string& address, const Throttle& t);
+    void clearThrottle(const std::string& acc, const std::string& address);
+    // Failed sign-ins on `acc` from every address, in windows begun after `since`.
+    std::int64_t accountFailures(const std::string& acc, std::int64_t since);
 
     // Chat, board, direct messages, friends (repository_social.cpp)
     std::int64_t insertChat(const std::string& acc, const std::string& text);

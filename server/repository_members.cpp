@@ -172,32 +172,57 @@ std::optional<std::string> Repository::sessionAccount(const std::string& digest)
     return s.text(0);
 }
 
-Throttle Repository::throttle(const std::string& acc)
+void Repository::endSession(const std::string& digest)
 {
-    auto s = m_c.prepare(
-        "SELECT failures, window_start, locked_until FROM login_failures WHERE acc = ?");
-    s.with(acc);
+    m_c.prepare("DELETE FROM sessions WHERE token_hash = ?").with(digest).run();
+}
+
+int Repository::endSessionsOf(const std::string& acc)
+{
+    auto live = m_c.prepare("SELECT COUNT(*) FROM sessions WHERE acc = ? AND expires_at > ?");
+    live.with(acc, m_now);
+    const auto count = live.step() ? static_cast<int>(live.integer(0)) : 0;
+    live.run();
+    m_c.prepare("DELETE FROM sessions WHERE acc = ?").with(acc).run();
+    return count;
+}
+
+Throttle Repository::throttle(const std::string& acc, const std::string& address)
+{
+    auto s = m_c.prepare("SELECT failures, window_start, locked_until FROM login_failures "
+                         "WHERE acc = ? AND address = ?");
+    s.with(acc, address);
     if (!s.step())
         return {};
     return { s.integer(0), s.integer(1), s.integer(2) };
 }
 
-void Repository::saveThrottle(const std::string& acc, const Throttle& t)
+std::int64_t Repository::accountFailures(const std::string& acc, std::int64_t since)
+{
+    auto s = m_c.prepare(
+        "SELECT COALESCE(SUM(failures), 0) FROM login_failures WHERE acc = ? AND window_start > ?");
+    s.with(acc, since);
+    return s.step() ? s.integer(0) : 0;
+}
+
+void Repository::saveThrottle(const std::string& acc, const std::string& address, const Throttle& t)
 {
     // Rows of names nobody tried for a day go, so guessed names cannot pile up.
     m_c.prepare("DELETE FROM login_failures WHERE locked_until < ?1 AND window_start < ?1 - 86400")
         .with(m_now)
         .run();
-    m_c.prepare("INSERT INTO login_failures(acc, failures, window_start, locked_until) "
-                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT(acc) DO UPDATE SET failures = ?2, "
-                "window_start = ?3, locked_until = ?4")
-        .with(acc, t.failures, t.windowStart, t.lockedUntil)
+    m_c.prepare("INSERT INTO login_failures(acc, address, failures, window_start, locked_until) "
+                "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(acc, address) DO UPDATE SET "
+                "failures = ?3, window_start = ?4, locked_until = ?5")
+        .with(acc, address, t.failures, t.windowStart, t.lockedUntil)
         .run();
 }
 
-void Repository::clearThrottle(const std::string& acc)
+void Repository::clearThrottle(const std::string& acc, const std::string& address)
 {
-    m_c.prepare("DELETE FROM login_failures WHERE acc = ?").with(acc).run();
+    m_c.prepare("DELETE FROM login_failures WHERE acc = ? AND address = ?")
+        .with(acc, address)
+        .run();
 }
 
 } // namespace xw

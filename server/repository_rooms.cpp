@@ -80,8 +80,10 @@ int Repository::openRoomsOf(const std::string& acc)
 
 bool Repository::isPlaying(const std::string& acc)
 {
+    // Two index look-ups (rooms_host, rooms_guest), not a scan of every room.
     auto s = m_c.prepare(
-        "SELECT 1 FROM rooms WHERE state = 'playing' AND (host = ?1 OR guest = ?1) LIMIT 1");
+        "SELECT 1 WHERE EXISTS (SELECT 1 FROM rooms WHERE host = ?1 AND state = 'playing') "
+        "OR EXISTS (SELECT 1 FROM rooms WHERE guest = ?1 AND state = 'playing')");
     s.with(acc);
     return s.step();
 }

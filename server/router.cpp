@@ -33,33 +33,35 @@ namespace {
         return parsed;
     }
 
-    std::string bearerToken(const HttpRequest& req)
-    {
-        const auto header = req.header("authorization");
-        if (header.size() < 7 || header.size() > 512)
-            return {};
-        std::string scheme = header.substr(0, 7);
-        for (auto& ch : scheme)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (scheme != "bearer ")
-            return {};
-        const auto first = header.find_first_not_of(' ', 7);
-        const auto last = header.find_last_not_of(' ');
-        return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
-    }
-
-    HttpResponse send(const Reply& reply)
-    {
-        HttpResponse response;
-        response.status = reply.status;
-        if (reply.serialized)
-            response.sharedBody = reply.serialized; // kept answers go out uncopied
-        else
-            response.body = reply.text();
-        return response;
-    }
-
 } // namespace
+
+std::string bearerToken(const HttpRequest& req)
+{
+    const auto header = req.header("authorization");
+    if (header.size() < 7 || header.size() > 512)
+        return {};
+    std::string scheme = header.substr(0, 7);
+    for (auto& ch : scheme)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (scheme != "bearer ")
+        return {};
+    const auto first = header.find_first_not_of(' ', 7);
+    const auto last = header.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
+}
+
+Reply signInFirst() { return Reply::refuse(status::kUnauthorized, "请先登录"); }
+
+HttpResponse Router::send(const Reply& reply)
+{
+    HttpResponse response;
+    response.status = reply.status;
+    if (reply.serialized)
+        response.sharedBody = reply.serialized; // kept answers go out uncopied
+    else
+        response.body = reply.text();
+    return response;
+}
 
 std::string Call::query(const char* key) const { return request.param(key); }
 
@@ -135,32 +137,56 @@ HttpResponse Router::refusal(int status)
     return send(Reply::refuse(status, msg));
 }
 
-HttpResponse Router::handle(const Route& route, const HttpRequest& req)
+std::optional<std::string> Router::sessionOf(const HttpRequest& req)
 {
-    Reply reply;
+    const auto token = bearerToken(req);
+    if (token.empty())
+        return std::nullopt;
+    std::optional<std::string> acc;
     try {
+        m_service.db.read([&](Connection& connection) {
+            acc = Repository(connection, m_service.clock())
+                      .sessionAccount(crypto::tokenDigest(token));
+            return true;
+        });
+    } catch (const std::exception& e) {
+        std::cerr << "xingwan-server: session check failed: " << e.what() << std::endl;
+        // Let the request's own transaction decide (and answer the failure).
+        return std::string();
+    }
+    return acc;
+}
+
+Reply Router::handle(const Route& route, const HttpRequest& req, const Arrival& arrival)
+{
+    try {
+        // Without a token there is nothing to read: refused before the body is even parsed.
+        if (route.access == Access::Member && bearerToken(req).empty())
+            return signInFirst();
         std::string error;
         if (auto body = parseBody(route.method == "POST" ? req.body : std::string(), error))
-            reply = run(route, req, *body);
-        else
-            reply = Reply::refuse(status::kBadRequest, error);
+            return run(route, req, *body, arrival);
+        return Reply::refuse(status::kBadRequest, error);
     } catch (const std::exception& e) {
         // The message comes from SQLite or the allocator, never from a token or a password.
         std::cerr << "xingwan-server: " << route.method << ' ' << route.path
                   << " failed: " << e.what() << std::endl;
-        return refusal(status::kInternal);
+        return Reply::refuse(status::kInternal, "服务器内部错误，请稍后再试");
     }
-    return send(reply);
 }
 
-Reply Router::run(const Route& route, const HttpRequest& req, const nlohmann::json& body)
+Reply Router::run(
+    const Route& route, const HttpRequest& req, const nlohmann::json& body, const Arrival& arrival)
 {
     const auto now = m_service.clock();
+    const auto token = bearerToken(req);
     if (route.tx == Tx::Own) {
         Call call { req, body, {}, nullptr, m_service, now };
+        call.token = token;
+        call.client = arrival.client;
+        call.delayed = arrival.delayed;
         return route.handler(call);
     }
-    const auto token = bearerToken(req);
     Reply reply;
     auto work = [&](Connection& connection) {
         Repository repo(connection, now);
@@ -170,10 +196,12 @@ Reply Router::run(const Route& route, const HttpRequest& req, const nlohmann::js
         if (!acc.empty())
             m_service.presence.seen(acc, now); // asking counts as being here
         if (route.access == Access::Member && acc.empty()) {
-            reply = Reply::refuse(status::kUnauthorized, "请先登录");
+            reply = signInFirst();
             return false;
         }
         Call call { req, body, std::move(acc), &repo, m_service, now };
+        call.token = token;
+        call.client = arrival.client;
         if (auto refusal = checkClaimedAccount(call)) {
             reply = *refusal;
             return false;

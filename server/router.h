@@ -28,6 +28,12 @@ enum class Tx {
     Own, // the handler opens its own transactions (login: the slow hash runs outside any)
 };
 
+// How a request reached its route: who sent it, and whether it has already waited its turn.
+struct Arrival {
+    std::string client; // the client's address (see clientAddress)
+    bool delayed = false;
+};
+
 struct Call {
     Call(const HttpRequest& request, const nlohmann::json& body, std::string acc, Repository* repo,
         Service& service, std::int64_t now)
@@ -46,6 +52,9 @@ struct Call {
     Repository* repo; // null for Tx::Own
     Service& service;
     std::int64_t now;
+    std::string token; // the bearer token as sent
+    std::string client;
+    bool delayed = false;
 
     std::string query(const char* key) const;
     bool signedIn() const { return !acc.empty(); }
@@ -72,13 +81,17 @@ public:
     Router(Service& service, std::vector<Route> routes);
     // The route a request asks for, or null (answer with refusal(404)).
     const Route* find(const HttpRequest& req) const;
-    // Runs the route and answers; never throws.
-    HttpResponse handle(const Route& route, const HttpRequest& req);
+    // Runs the route; never throws. A reply with `later` set asks to be run again then.
+    Reply handle(const Route& route, const HttpRequest& req, const Arrival& arrival);
+    // Whom the request's token names, from one indexed read; nothing for no live session.
+    std::optional<std::string> sessionOf(const HttpRequest& req);
     // The JSON envelope for a request refused before any route runs.
     static HttpResponse refusal(int status);
+    static HttpResponse send(const Reply& reply);
 
 private:
-    Reply run(const Route& route, const HttpRequest& req, const nlohmann::json& body);
+    Reply run(const Route& route, const HttpRequest& req, const nlohmann::json& body,
+        const Arrival& arrival);
 
     Service& m_service;
     std::vector<Route> m_routes;
@@ -87,5 +100,9 @@ private:
 
 // The refusal for a request whose "acc" names someone other than the signed-in member.
 std::optional<Reply> checkClaimedAccount(const Call& call);
+// The token of "Authorization: Bearer …", or "".
+std::string bearerToken(const HttpRequest& req);
+// What a member's route answers without a live session.
+Reply signInFirst();
 
 } // namespace xw

@@ -7,10 +7,14 @@
 
 namespace xw {
 
-// Migration n (1-based) brings a database from schema version n-1 to n. Never edit a released
-// step; append a new one. Each engine has its own list, describing the same tables.
-const std::vector<std::string_view>& schemaMigrations(Engine engine);
-const std::vector<std::string_view>& sqliteMigrations();
-const std::vector<std::string_view>& postgresMigrations(); // schema_postgres.cpp
+// One step of the schema. Step n (1-based) brings a database from version n-1 to n. Never edit
+// a released step; append a new one. An empty text is a step with nothing to do on that engine.
+struct Migration {
+    std::string_view sqlite;
+    std::string_view postgres;
+    std::string_view text(Engine engine) const;
+};
+
+const std::vector<Migration>& migrations();
 
 } // namespace xw

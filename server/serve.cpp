@@ -14,15 +14,36 @@ namespace xw {
 
 int serveCommand(const std::vector<std::string>& argv)
 {
-    Args args(argv, { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads" }, {});
+    Args args(argv,
+        { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads", "--trusted-proxy",
+            "--memory-budget" },
+        {});
     ServerOptions options;
     options.port = static_cast<int>(args.integer("--port", 0, 65535, 8787).value_or(-1));
     options.threads = static_cast<int>(args.integer("--threads", 1, 256, 2).value_or(-1));
+    const auto budget = args.integer("--memory-budget", 16, 1 << 20, 1024);
     if (!args.ok() || !args.positionals().empty()) {
         std::cerr << "xingwan-server: " << (args.ok() ? "serve takes no NAME" : args.error())
                   << "\nusage: xingwan-server serve --db PATH [--port N] [--host ADDR] "
-                     "[--tls-cert FILE --tls-key FILE] [--threads N]\n";
+                     "[--tls-cert FILE --tls-key FILE] [--threads N] "
+                     "[--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB]\n";
         return 2;
+    }
+    options.limits.memoryBudget = static_cast<std::size_t>(*budget) << 20;
+    if (const auto proxies = args.value("--trusted-proxy")) {
+        std::string_view rest = *proxies;
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            const std::string item(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            const auto address = canonicalAddress(item);
+            if (address.empty()) {
+                std::cerr << "xingwan-server: --trusted-proxy takes numeric addresses, not '"
+                          << item << "'\n";
+                return 2;
+            }
+            options.trustedProxies.push_back(address);
+        }
     }
     if (!args.value("--db")) {
         std::cerr << "xingwan-server: serve needs --db PATH\n";

@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include "address.h"
 #include "crypto.h"
 #include "database.h"
 #include "router.h"
@@ -27,7 +28,8 @@ Server::Server(ServerOptions options)
     const int writers = shared ? workers : 1;
     const int connections = (workers + writers + hashers) * (shared ? 2 : 1) + 2;
     m_db = openDatabase(m_options.dbPath, connections);
-    m_service = std::make_unique<Service>(*m_db, m_options.clock);
+    m_service = std::make_unique<Service>(
+        *m_db, m_options.clock, m_options.loginsPerAddress, m_options.loginSpacing);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     HttpServerOptions http;
     http.host = m_options.host;
@@ -73,27 +75,71 @@ Server::~Server()
     m_reads.reset();
 }
 
-// Runs on an I/O thread: unknown paths are answered at once, everything else goes to a worker.
-// Reads, writes and logins have workers of their own: polls never queue behind a flush to disk,
-// and a burst of password hashes neither takes all the memory nor delays anyone else.
+// A request on its way through the workers.
+struct Server::Job {
+    const Route* route;
+    HttpRequest request;
+    Respond respond;
+    Arrival arrival;
+};
+
+// Runs on an I/O thread: unknown paths and members' routes without a token are answered at
+// once, everything else goes to a worker. Reads, writes and logins have workers of their own:
+// polls never queue behind a flush to disk, and a burst of password hashes neither takes all
+// the memory nor delays anyone else.
 void Server::dispatch(HttpRequest request, Respond respond)
 {
     const Route* route = m_router->find(request);
     if (!route)
         return respond(Router::refusal(status::kNotFound));
-    auto& pool = route->tx == Tx::Own ? *m_passwords
-        : route->tx == Tx::Write      ? *m_writes
-                                      : *m_reads;
-    auto shared
-        = std::make_shared<std::pair<HttpRequest, Respond>>(std::move(request), std::move(respond));
-    const bool queued = pool.submit([this, route, shared] {
-        auto answer = std::make_shared<HttpResponse>(m_router->handle(*route, shared->first));
+    if (route->access == Access::Member && bearerToken(request).empty())
+        return respond(Router::send(signInFirst()));
+    auto client
+        = clientAddress(request.peer, request.header("x-forwarded-for"), m_options.trustedProxies);
+    auto job = std::make_shared<Job>(
+        Job { route, std::move(request), std::move(respond), { std::move(client), false } });
+    if (route->tx == Tx::Own) {
+        // A client gets a few password checks at once; the rest of them stay for others.
+        if (!m_service->logins.admit(job->arrival.client))
+            return job->respond(Router::send(
+                Reply::refuse(status::kTooMany, "同一地址的登录请求太多，请稍后再试")));
+        job->respond = [this, client = job->arrival.client, respond = std::move(job->respond)](
+                           HttpResponse response) {
+            m_service->logins.release(client);
+            respond(std::move(response));
+        };
+        return queue(*m_passwords, job);
+    }
+    if (route->tx == Tx::Write && route->access == Access::Member) {
+        // The one writer is kept for members: a token is looked up among the reads first.
+        const bool queued = m_reads->submit([this, job] {
+            if (!m_router->sessionOf(job->request))
+                return job->respond(Router::send(signInFirst()));
+            queue(*m_writes, job);
+        });
+        if (!queued)
+            job->respond(Router::refusal(status::kBusy));
+        return;
+    }
+    queue(route->tx == Tx::Write ? *m_writes : *m_reads, job);
+}
+
+void Server::queue(WorkPool& pool, const std::shared_ptr<Job>& job)
+{
+    const bool queued = pool.submit([this, &pool, job] {
+        const auto reply = m_router->handle(*job->route, job->request, job->arrival);
+        if (reply.later.count() > 0 && !job->arrival.delayed) {
+            job->arrival.delayed = true;
+            m_http->after(reply.later, [this, &pool, job] { queue(pool, job); });
+            return;
+        }
+        auto answer = std::make_shared<HttpResponse>(Router::send(reply));
         // A write is answered once it is on disk; when its batch's commit fails, it failed.
-        m_db->whenDurable([shared, answer] { shared->second(std::move(*answer)); },
-            [shared] { shared->second(Router::refusal(status::kInternal)); });
+        m_db->whenDurable([job, answer] { job->respond(std::move(*answer)); },
+            [job] { job->respond(Router::refusal(status::kInternal)); });
     });
     if (!queued)
-        shared->second(Router::refusal(status::kBusy));
+        job->respond(Router::refusal(status::kBusy));
 }
 
 int Server::bind()

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace xw {
 
@@ -30,6 +31,12 @@ struct ServerOptions {
     std::size_t passwordQueueLimit = 32; // logins waiting for a hash check before "busy"
     HttpLimits limits;
     Clock clock = systemSeconds;
+    // Peers whose X-Forwarded-For names the client (a balancer in front); anyone else's is
+    // ignored. Numeric addresses, as canonicalAddress writes them.
+    std::vector<std::string> trustedProxies;
+    int loginsPerAddress = 3; // password checks one client address may have under way
+    // The gap between checks on an account that many addresses guess at (doubling as they go on).
+    std::chrono::milliseconds loginSpacing { 1000 };
 };
 
 class Server {
@@ -56,7 +63,9 @@ public:
     std::size_t openConnections() const;
 
 private:
+    struct Job;
     void dispatch(HttpRequest request, Respond respond);
+    void queue(WorkPool& pool, const std::shared_ptr<Job>& job);
 
     ServerOptions m_options;
     std::unique_ptr<Database> m_db;

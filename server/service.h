@@ -2,6 +2,7 @@
 #pragma once
 
 #include "database.h"
+#include "logingate.h"
 #include "model.h"
 #include "presence.h"
 #include "ratelimit.h"
@@ -42,11 +43,14 @@ struct RoomAnswers {
 };
 
 struct Service {
-    Service(Database& database, Clock now)
+    Service(Database& database, Clock now, int loginsPerAddress = 3,
+        std::chrono::milliseconds loginSpacing = std::chrono::seconds(1))
         : db(database)
         , clock(std::move(now))
         , presence(sharedState(database))
         , limits(sharedState(database))
+        , logins(loginsPerAddress)
+        , loginSpacing(loginSpacing)
     {
     }
     // What every instance must see alike lives in the database when instances share one.
@@ -59,6 +63,8 @@ struct Service {
     Presence presence;
     IntegrityCache integrity;
     RateLimits limits;
+    LoginGate logins;
+    std::chrono::milliseconds loginSpacing;
     ChatAnswers chatAnswers;
     RoomAnswers roomAnswers;
     std::atomic<std::int64_t> roomsPruneDue { 0 }; // when finished and forgotten rooms go next

@@ -62,7 +62,7 @@ std::unique_ptr<SqliteConnection> SqliteDatabase::open()
 void SqliteDatabase::migrate(Connection& connection)
 {
     std::lock_guard lock(m_writeMutex);
-    const auto& steps = schemaMigrations(Engine::Sqlite);
+    const auto& steps = migrations();
     auto current = [&] {
         auto stmt = connection.prepare("PRAGMA user_version");
         return stmt.step() ? stmt.integer(0) : 0;
@@ -74,7 +74,8 @@ void SqliteDatabase::migrate(Connection& connection)
     for (auto version = current; version < static_cast<std::int64_t>(steps.size()); ++version) {
         connection.exec("BEGIN IMMEDIATE");
         try {
-            connection.exec(std::string(steps[version]));
+            if (const auto text = steps[version].text(Engine::Sqlite); !text.empty())
+                connection.exec(std::string(text));
             connection.exec("PRAGMA user_version=" + std::to_string(version + 1));
             connection.exec("COMMIT");
         } catch (...) {

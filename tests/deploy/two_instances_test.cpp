@@ -5,6 +5,7 @@
 #include "cluster.h"
 
 #include "child.h"
+#include "rawclient.h"
 #include "testserver.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +89,9 @@ protected:
             GTEST_SKIP() << "haproxy is not installed; run scripts/setup";
         m_db.emplace(server);
         // Both start at once on the empty database: one creates the schema, the other waits.
-        m_one.emplace(xwtest::serverBinary(), m_db->url());
-        m_two.emplace(xwtest::serverBinary(), m_db->url());
+        const std::vector<std::string> behindTheBalancer { "--trusted-proxy", "127.0.0.1" };
+        m_one.emplace(xwtest::serverBinary(), m_db->url(), behindTheBalancer);
+        m_two.emplace(xwtest::serverBinary(), m_db->url(), behindTheBalancer);
         ASSERT_TRUE(m_one->waitListening());
         ASSERT_TRUE(m_two->waitListening());
         m_balancer.emplace(KL_HAPROXY_BIN, KL_HAPROXY_CFG,
@@ -223,6 +225,26 @@ TEST_F(TwoInstances, ChatPresenceAndLimitsHoldAcrossInstances)
         EXPECT_EQ(a.status, 429);
         EXPECT_EQ(a.msg(), "留言太频繁了，请稍后再试");
     }
+}
+
+// The balancer tells the instances who is asking, and a client cannot tell them otherwise:
+// guesses sent with a forged X-Forwarded-For still count for the address they came from.
+TEST_F(TwoInstances, TheBalancerNamesTheRealClient)
+{
+    addMember("owner");
+    const auto signIn
+        = [&](const std::string& from, const std::string& pwd, const std::string& forged) {
+              xwtest::RawConnection c(front(), from);
+              const auto body = json { { "acc", "owner" }, { "pwd", pwd } }.dump();
+              c.send(xwtest::RawConnection::request(
+                  "POST", "/api/login", {}, body, { "X-Forwarded-For: " + forged }));
+              const auto a = c.read(std::chrono::seconds(30));
+              return a ? a->status : 0;
+          };
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(signIn("127.0.0.2", "guess", "10.9.9." + std::to_string(i)), i < 5 ? 401 : 429);
+    EXPECT_EQ(signIn("127.0.0.2", "pw-owner", "10.9.9.99"), 429);
+    EXPECT_EQ(signIn("127.0.0.3", "pw-owner", "127.0.0.2"), 200);
 }
 
 TEST_F(TwoInstances, RaceForTheLastCoinsSpendsThemOnce)

@@ -4,6 +4,8 @@
 #include "child.h"
 #include "testserver.h"
 
+#include <server/commands.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -68,6 +70,13 @@ const BadArgs kBadArgs[] = {
         "--coin must be a whole number" },
     { "seedExtraArgument", { "seed-demo", "--db", "DB", "more" }, "", "usage" },
     { "seedWithoutDb", { "seed-demo" }, "", "seed-demo needs --db PATH" },
+    { "proxyByName", { "serve", "--db", "DB", "--trusted-proxy", "balancer.local" }, "",
+        "--trusted-proxy takes numeric addresses" },
+    { "proxyListWithAName", { "serve", "--db", "DB", "--trusted-proxy", "127.0.0.1,lb" }, "",
+        "not 'lb'" },
+    { "budgetTooSmall", { "serve", "--db", "DB", "--memory-budget", "1" }, "",
+        "--memory-budget must be a whole number" },
+    { "endSessionsWithoutName", { "end-sessions", "--db", "DB" }, "", "one NAME" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, BadArguments, ::testing::ValuesIn(kBadArgs),
@@ -151,6 +160,22 @@ TEST_P(StopSignal, StopsCleanlyAndKeepsTheData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGINT, SIGTERM));
+
+// An administrator signs a member out everywhere from the console.
+TEST(EndSessions, EndsEveryTokenOfTheMemberOnly)
+{
+    xwtest::TestServer server;
+    const auto phone = server.member("mimi");
+    const auto laptop = server.login("mimi");
+    const auto other = server.member("neo");
+    EXPECT_EQ(xw::endSessionsCommand({ "--db", server.dbPath(), "mimi" }), 0);
+    auto http = server.http();
+    EXPECT_EQ(http.get("/api/me", phone).status, 401);
+    EXPECT_EQ(http.get("/api/me", laptop).status, 401);
+    EXPECT_EQ(http.get("/api/me", other).status, 200);
+    EXPECT_EQ(server.scalar("SELECT COUNT(*) FROM admin_log WHERE action = 'end-sessions'"), 1);
+    EXPECT_EQ(xw::endSessionsCommand({ "--db", server.dbPath(), "nobody" }), 1);
+}
 
 TEST(Serve, BusyPortIsAClearFailure)
 {

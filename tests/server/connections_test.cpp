@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,10 +95,28 @@ TEST(Connections, IdleKeptAliveConnectionIsClosed)
     EXPECT_TRUE(idle.closedWithin(20s));
 }
 
+struct TableSize {
+    std::string name;
+    std::function<void(xw::HttpLimits&)> limit; // a table of four connections
+};
+
+void PrintTo(const TableSize& c, std::ostream* os) { *os << c.name; }
+
+class FullTable : public ::testing::TestWithParam<TableSize> { };
+
+const TableSize kTableSizes[] = {
+    { "byCount", [](xw::HttpLimits& l) { l.maxConnections = 4; } },
+    // What four connections may hold at worst, and a little less than a fifth.
+    { "byMemoryBudget", [](xw::HttpLimits& l) { l.memoryBudget = 5 * l.connectionBytes() - 1; } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Connections, FullTable, ::testing::ValuesIn(kTableSizes),
+    [](const auto& info) { return info.param.name; });
+
 // A full table of connections is answered with a refusal and the server goes on.
-TEST(Connections, FullTableIsRefusedThenRecovers)
+TEST_P(FullTable, IsRefusedThenRecovers)
 {
-    TestServer server([](xw::ServerOptions& o) { o.limits.maxConnections = 4; });
+    TestServer server([](xw::ServerOptions& o) { GetParam().limit(o.limits); });
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawConnection>(server.port()));

@@ -159,7 +159,7 @@ TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessionsAndChat)
         xw::SqliteConnection old(path);
         old.exec("PRAGMA journal_mode=WAL");
         for (std::size_t step = 0; step < 2; ++step)
-            old.exec(std::string(xw::sqliteMigrations()[step]));
+            old.exec(std::string(xw::migrations()[step].sqlite));
         old.exec("PRAGMA user_version=2");
         old.exec(
             "INSERT INTO members(acc, nick, pw_hash, created_at) VALUES ('mimi', '咪咪', 'x', 1);"
@@ -168,7 +168,7 @@ TEST(Upgrade, AFileOfTheSecondSchemaKeepsItsSessionsAndChat)
             "INSERT INTO chat(acc, text, at) VALUES ('mimi', '喵 🐱', 2);");
     }
     Database db { path, 2 };
-    EXPECT_EQ(db.schemaVersion(), static_cast<int>(xw::sqliteMigrations().size()));
+    EXPECT_EQ(db.schemaVersion(), static_cast<int>(xw::migrations().size()));
     db.read([&](Connection& c) {
         xw::Repository repo(c, 100);
         EXPECT_EQ(repo.sessionAccount("live"), std::optional<std::string>("mimi"));

@@ -43,18 +43,53 @@ TEST_P(Parameters, AreWrittenAsPostgresWritesThem)
 INSTANTIATE_TEST_SUITE_P(Sql, Parameters, ::testing::ValuesIn(kParameterCases),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Redaction {
+    const char* name;
+    const char* address;
+    const char* shown;
+};
+
+void PrintTo(const Redaction& c, std::ostream* os) { *os << c.name; }
+
+const Redaction kRedactions[] = {
+    { "userPart", "postgresql://xw:s3cret@db.example:5432/xingwan",
+        "postgresql://xw:***@db.example:5432/xingwan" },
+    { "noPassword", "postgresql://xw@db/xingwan", "postgresql://xw@db/xingwan" },
+    { "query", "postgresql://xw@host/xw?password=s3cret", "postgresql://xw@host/xw?password=***" },
+    { "queryWithUser", "postgres://host/xw?user=xw&password=s3cret&sslmode=require",
+        "postgres://host/xw?user=xw&password=***&sslmode=require" },
+    { "escapedName", "postgresql://host/xw?pass%77ord=s3cret",
+        "postgresql://host/xw?pass%77ord=***" },
+    { "both", "postgresql://xw:s3cret@host/xw?password=s3cret",
+        "postgresql://xw:***@host/xw?password=***" },
+    { "atInTheQuery", "postgresql://host/xw?password=s3c@ret",
+        "postgresql://host/xw?password=***" },
+};
+
+class Redacted : public ::testing::TestWithParam<Redaction> { };
+
+TEST_P(Redacted, AddressIsShownWithoutItsPassword)
+{
+    EXPECT_EQ(xw::redactedUrl(GetParam().address), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Redacted, ::testing::ValuesIn(kRedactions),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whichever form carries it, the password never reaches the message of a failed connection.
 TEST(Engines, APasswordInTheAddressIsNeverShown)
 {
-    EXPECT_EQ(xw::redactedUrl("postgresql://xw:s3cret@db.example:5432/xingwan"),
-        "postgresql://xw:***@db.example:5432/xingwan");
-    EXPECT_EQ(xw::redactedUrl("postgresql://xw@db/xingwan"), "postgresql://xw@db/xingwan");
-    try {
-        // Nothing listens on port 1: the connection is refused at once.
-        xw::openDatabase("postgresql://xw:s3cret@127.0.0.1:1/xingwan", 1);
-        ADD_FAILURE() << "opened a database where there is none";
-    } catch (const xw::DbError& e) {
-        EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
+    for (const std::string address : { "postgresql://xw:s3cret@127.0.0.1:1/xingwan",
+             "postgresql://xw@127.0.0.1:1/xingwan?password=s3cret",
+             "postgresql://127.0.0.1:1/xingwan?user=xw&password=s3cret" }) {
+        try {
+            // Nothing listens on port 1: the connection is refused at once.
+            xw::openDatabase(address, 1);
+            ADD_FAILURE() << "opened a database where there is none";
+        } catch (const xw::DbError& e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("127.0.0.1"), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -155,6 +190,23 @@ TEST_F(TwoInstances, PurchasesOnBothInstancesSpendNoMoreThanTheBalance)
     EXPECT_EQ(first.scalar("SELECT COUNT(*) FROM members m WHERE m.coin != (SELECT "
                            "COALESCE(SUM(coin_delta), 0) FROM ledger l WHERE l.acc = m.acc)"),
         0);
+}
+
+// A session ended on one instance is ended on both, and so is every session an administrator
+// ends from the console.
+TEST_F(TwoInstances, SigningOutHoldsOnBoth)
+{
+    const auto phone = first.member("alice");
+    const auto laptop = first.login("alice");
+    auto second = viaSecond();
+    ASSERT_EQ(second.get("/api/me", phone).status, 200);
+    EXPECT_TRUE(second.post("/api/logout", nlohmann::json::object(), phone).ok());
+    EXPECT_EQ(first.http().get("/api/me", phone).status, 401);
+    EXPECT_EQ(second.get("/api/me", phone).status, 401);
+    EXPECT_EQ(second.get("/api/me", laptop).status, 200);
+    EXPECT_EQ(xw::endSessionsCommand({ "--db", first.dbPath(), "alice" }), 0);
+    EXPECT_EQ(first.http().get("/api/me", laptop).status, 401);
+    EXPECT_EQ(second.get("/api/me", laptop).status, 401);
 }
 
 TEST_F(TwoInstances, RedeemASingleUseCodeOnceWhenMembersRace)

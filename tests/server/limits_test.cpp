@@ -84,6 +84,16 @@ const LimitCase kLimitCases[] = {
         "不接受压缩的请求内容" },
     { "deflateChunked", head("Content-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n"), {},
         415, "不接受压缩的请求内容" },
+    // Lines inside a chunked body that never end: the head's limit does not reach them, the
+    // connection's buffer does.
+    { "chunkExtensionWithoutEnd", head("Transfer-Encoding: chunked\r\n") + "1;a=",
+        std::string(16384, 'b'), 413, kBodyTooBig },
+    { "chunkSizeOfZerosWithoutEnd", head("Transfer-Encoding: chunked\r\n"), std::string(16384, '0'),
+        413, kBodyTooBig },
+    { "trailerWithoutEnd", head("Transfer-Encoding: chunked\r\n") + "1\r\na\r\n0\r\nX-Trailer: ",
+        std::string(16384, 'b'), 413, kBodyTooBig },
+    { "manyTrailers", head("Transfer-Encoding: chunked\r\n") + "1\r\na\r\n0\r\n",
+        "X-Trailer: " + std::string(1000, 'c') + "\r\n", 413, kBodyTooBig },
 };
 
 INSTANTIATE_TEST_SUITE_P(Framing, Limit, ::testing::ValuesIn(kLimitCases),
@@ -124,6 +134,72 @@ TEST(Limits, ParallelHostileBodiesKeepMemoryBounded)
     EXPECT_LT(residentKiB(), before + 64 * 1024) << "KiB before: " << before;
 }
 
+// Lines that never end, on a few connections at once, cost the server a few small buffers, not
+// what was sent (4 × 4 MiB here, without bound before).
+TEST(Limits, EndlessChunkLinesKeepMemoryBounded)
+{
+    TestServer server;
+    const auto before = residentKiB();
+    std::vector<std::future<int>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::async(std::launch::async, [&, i] {
+            RawConnection c(server.port());
+            c.send(
+                head("Transfer-Encoding: chunked\r\n") + (i % 2 ? "1;a=" : "1\r\na\r\n0\r\nX: "));
+            const std::string piece(16384, 'b');
+            for (int k = 0; k < 256 && c.send(piece); ++k) { }
+            const auto a = c.read();
+            return a ? a->status : 0;
+        }));
+    }
+    for (auto& c : clients)
+        EXPECT_EQ(c.get(), 413);
+    EXPECT_LT(residentKiB(), before + 16 * 1024) << "KiB before: " << before;
+}
+
+struct RepeatedHeader {
+    std::string name;
+    std::string lines; // header lines of a POST /api/chat with a small body
+    int status;
+};
+
+void PrintTo(const RepeatedHeader& c, std::ostream* os) { *os << c.name; }
+
+class Repeated : public ::testing::TestWithParam<RepeatedHeader> { };
+
+// A header the server acts on, sent twice, is two readings of one request waiting to happen:
+// refused, whatever the two values.
+TEST_P(Repeated, HeadersTheServerReadsAreRefusedTwice)
+{
+    const auto& c = GetParam();
+    static TestServer server;
+    RawConnection conn(server.port());
+    const std::string body = R"({"text":"hi"})";
+    ASSERT_TRUE(conn.send("POST /api/chat HTTP/1.1\r\n" + c.lines
+        + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    const auto answer = conn.read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+}
+
+const std::string kJson = "Content-Type: application/json\r\n";
+const std::string kHost = "Host: 127.0.0.1\r\n";
+const RepeatedHeader kRepeatedCases[] = {
+    { "contentEncodingTwice",
+        kHost + kJson + "Content-Encoding: identity\r\nContent-Encoding: gzip\r\n", 400 },
+    { "contentEncodingSameTwice",
+        kHost + kJson + "Content-Encoding: identity\r\nContent-Encoding: identity\r\n", 400 },
+    { "contentTypeTwice", kHost + kJson + "Content-Type: text/plain\r\n", 400 },
+    { "authorizationTwice",
+        kHost + kJson + "Authorization: Bearer a\r\nAuthorization: Bearer b\r\n", 400 },
+    { "hostTwice", kHost + kJson + "Host: elsewhere.example\r\n", 400 },
+    { "onceEach", kHost + kJson + "Content-Encoding: identity\r\nAuthorization: Bearer a\r\n",
+        401 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Headers, Repeated, ::testing::ValuesIn(kRepeatedCases),
+    [](const auto& info) { return info.param.name; });
+
 // Password checks run a few at a time; beyond their queue the answer is "busy" at once, and
 // the other routes go on answering.
 TEST(Limits, LoginsBeyondTheQueueAreBusy)
@@ -152,7 +228,8 @@ TEST(Limits, ParallelLoginsAllGetAnAnswer)
     for (auto& c : clients) {
         const auto a = c->read(60s);
         ASSERT_TRUE(a);
-        EXPECT_TRUE(a->status == 401 || a->status == 503) << a->status;
+        // Wrong, busy, or one too many at once from this address.
+        EXPECT_TRUE(a->status == 401 || a->status == 503 || a->status == 429) << a->status;
     }
 }
 

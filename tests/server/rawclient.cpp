@@ -11,9 +11,16 @@
 
 namespace xwtest {
 
-RawConnection::RawConnection(int port)
+RawConnection::RawConnection(int port, const std::string& from)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && !from.empty()) {
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from.c_str(), &local.sin_addr) != 1
+            || ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            throw std::runtime_error("cannot connect from " + from);
+    }
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -108,11 +115,13 @@ bool RawConnection::quiet()
     return ::poll(&p, 1, 0) == 0;
 }
 
-std::string RawConnection::request(
-    std::string_view method, std::string_view path, std::string_view token, std::string_view body)
+std::string RawConnection::request(std::string_view method, std::string_view path,
+    std::string_view token, std::string_view body, const std::vector<std::string>& extra)
 {
     std::string out = std::string(method) + " " + std::string(path) + " HTTP/1.1\r\n"
         + "Host: 127.0.0.1\r\nConnection: keep-alive\r\nUser-Agent: KittlaneNative-iOS\r\n";
+    for (const auto& line : extra)
+        out += line + "\r\n";
     if (!token.empty())
         out += "Authorization: Bearer " + std::string(token) + "\r\n";
     if (!body.empty() || method == "POST")

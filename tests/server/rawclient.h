@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xwtest {
 
@@ -17,7 +18,9 @@ struct RawAnswer {
 
 class RawConnection {
 public:
-    explicit RawConnection(int port); // throws when it cannot connect
+    // From `from`, another loopback address such as "127.0.0.2", when given: a client of its own
+    // in the server's eyes. Throws when it cannot connect.
+    explicit RawConnection(int port, const std::string& from = {});
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -33,9 +36,10 @@ public:
     // True while the server has neither answered nor closed (checked without waiting).
     bool quiet();
 
-    // A kept-alive request in the shape Qt sends.
+    // A kept-alive request in the shape Qt sends; `extra` are whole header lines.
     static std::string request(std::string_view method, std::string_view path,
-        std::string_view token = {}, std::string_view body = {});
+        std::string_view token = {}, std::string_view body = {},
+        const std::vector<std::string>& extra = {});
 
 private:
     bool fill(std::chrono::steady_clock::time_point deadline);
