@@ -1,6 +1,8 @@
 #pragma once
 
 #include "account.h"
+#include "result.h"
+#include "room.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -26,8 +28,9 @@ using Completion = std::function<void(std::optional<QJsonObject>, std::optional<
 using ListCompletion
     = std::function<void(std::optional<QList<QJsonObject>>, std::optional<QString>)>;
 using FlagCompletion = std::function<void(bool, std::optional<QString>)>;
-// The result's "room" object when it is one, else absent (also on success).
-using RoomCompletion = Completion;
+// The result's "room" object when it is one, else none (also on success).
+using RoomResult = Result<std::optional<Room>>;
+using RoomCompletion = std::function<void(RoomResult)>;
 
 // The backend's origin, e.g. "https://example.org" (no path, no trailing slash).
 QString base();

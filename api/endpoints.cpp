@@ -46,8 +46,13 @@ namespace {
                    std::optional<QJsonObject> result, std::optional<QString> error) {
             if (!completion)
                 return;
+            if (error) {
+                completion(RoomResult::failure(*error));
+                return;
+            }
             const QJsonValue room = result ? result->value("room"_L1) : QJsonValue();
-            completion(room.isObject() ? std::optional(room.toObject()) : std::nullopt, error);
+            completion(
+                room.isObject() ? std::optional(Room::fromJson(room.toObject())) : std::nullopt);
         };
     }
 

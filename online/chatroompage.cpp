@@ -217,14 +217,10 @@ void ChatRoomPage::viewDidLoad()
 
     load(true);
 
-    // Owned by the page, so a tick can never reach a page that is gone.
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kRefreshMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    m_refresh.start(m_refreshMs, [this] {
         if (m_autoRefresh)
             load(false);
     });
-    m_timer->start();
 }
 
 void ChatRoomPage::viewDidLayoutSubviews()
@@ -270,7 +266,7 @@ void ChatRoomPage::viewDidLayoutSubviews()
 void ChatRoomPage::viewWillDisappear()
 {
     Screen::viewWillDisappear();
-    delete m_timer;
+    m_refresh.stop();
 }
 
 void ChatRoomPage::tapBack()

@@ -2,13 +2,12 @@
 
 #include "chatlist.h"
 
+#include <ui/repeatingtask.h>
 #include <ui/screen.h>
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 class KlButton;
 class QAbstractButton;
@@ -32,6 +31,9 @@ public:
     explicit ChatRoomPage(QWidget* parent = nullptr);
     ~ChatRoomPage() override;
 
+    // Tests refresh faster; takes effect when the view loads.
+    void setRefreshInterval(int ms) { m_refreshMs = ms; }
+
     static const QStringList& emojis();
 
     KlButton* backButton() const { return m_back; }
@@ -54,8 +56,9 @@ public:
     const QList<QJsonObject>& messages() const { return m_messages; }
     bool autoRefresh() const { return m_autoRefresh; }
     bool emojiOpen() const { return m_emojiOpen; }
-    // The refresh timer; null before the view is loaded and once the page left the screen.
-    QTimer* timer() const { return m_timer; }
+    // From loading the view until the page leaves the screen.
+    bool refreshing() const { return m_refresh.running(); }
+    int refreshIntervalMs() const { return m_refresh.intervalMs(); }
 
     void tapBack();
     void tapRefresh() { load(true); }
@@ -97,6 +100,7 @@ private:
 
     QList<QJsonObject> m_messages;
     bool m_autoRefresh = true;
-    QPointer<QTimer> m_timer;
+    RepeatingTask m_refresh { this };
+    int m_refreshMs = kRefreshMs;
     bool m_emojiOpen = false;
 };

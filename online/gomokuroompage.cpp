@@ -9,7 +9,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -58,16 +59,16 @@ void GomokuRoomPage::viewDidLoad()
 void GomokuRoomPage::viewWillDisappear()
 {
     KlPage::viewWillDisappear();
-    delete m_timer;
+    m_poll.stop();
 }
 
 void GomokuRoomPage::tapCreate()
 {
-    Api::roomCreate(this, [this](std::optional<QJsonObject> room, std::optional<QString> error) {
-        if (error)
-            m_status->setText(*error);
+    Api::roomCreate(this, [this](const Api::RoomResult& answer) {
+        if (!answer)
+            m_status->setText(answer.error());
         else
-            enter(room);
+            enter(*answer);
     });
 }
 
@@ -78,30 +79,26 @@ void GomokuRoomPage::tapJoin()
         m_status->setText(u"先输入房间号"_s);
         return;
     }
-    Api::roomJoin(this, id, [this](std::optional<QJsonObject> room, std::optional<QString> error) {
-        if (error)
-            m_status->setText(*error);
+    Api::roomJoin(this, id, [this](const Api::RoomResult& answer) {
+        if (!answer)
+            m_status->setText(answer.error());
         else
-            enter(room);
+            enter(*answer);
     });
 }
 
-void GomokuRoomPage::enter(const std::optional<QJsonObject>& room)
+void GomokuRoomPage::enter(const std::optional<Api::Room>& room)
 {
     if (!room) {
         m_status->setText(u"房间数据为空"_s);
         return;
     }
-    m_room = RoomSnapshot::fromJson(*room);
+    m_room = room;
     m_myColor = m_room->host == currentAccountName() ? 1 : 2;
     updateBoard();
     m_status->setText(u"房间 "_s + m_room->id.left(8) + u" · "_s
         + (m_myColor == 1 ? u"你执黑先行"_s : u"你执白"_s));
-    delete m_timer;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kPollMs);
-    connect(m_timer, &QTimer::timeout, this, &GomokuRoomPage::poll);
-    m_timer->start();
+    m_poll.start(m_pollMs, [this] { poll(); });
     poll();
 }
 
@@ -109,20 +106,16 @@ void GomokuRoomPage::poll()
 {
     if (!m_room || m_room->id.isEmpty())
         return;
-    Api::roomState(
-        this, m_room->id, [this](std::optional<QJsonObject> room, std::optional<QString> error) {
-            takeAnswer(room, error);
-        });
+    Api::roomState(this, m_room->id, [this](const Api::RoomResult& answer) { takeAnswer(answer); });
 }
 
-void GomokuRoomPage::takeAnswer(
-    const std::optional<QJsonObject>& room, const std::optional<QString>& error)
+void GomokuRoomPage::takeAnswer(const Api::RoomResult& answer)
 {
-    if (error) {
-        m_status->setText(*error);
-    } else if (room) {
+    if (!answer) {
+        m_status->setText(answer.error());
+    } else if (*answer) {
         const QString known = m_room ? m_room->id : QString();
-        m_room = RoomSnapshot::fromJson(*room);
+        m_room = *answer;
         // An answer without its number must not end the polling of the room we are in.
         if (m_room->id.isEmpty())
             m_room->id = known;
@@ -132,34 +125,41 @@ void GomokuRoomPage::takeAnswer(
 
 void GomokuRoomPage::tapBoard(int index)
 {
-    if (!m_room || m_room->state != u"playing"_s || index < 0 || index >= GomokuAI::kCells)
+    if (!m_room || m_room->state != Api::RoomState::Playing || index < 0
+        || index >= GomokuAI::kCells)
         return;
     if (m_room->turn != m_myColor) {
         m_status->setText(u"还没轮到你"_s);
         return;
     }
     Api::roomMove(this, m_room->id, index % 15, index / 15,
-        [this](std::optional<QJsonObject> room, std::optional<QString> error) {
-            takeAnswer(room, error);
-        });
+        [this](const Api::RoomResult& answer) { takeAnswer(answer); });
 }
 
 void GomokuRoomPage::updateBoard()
 {
     if (!m_room)
         return;
-    m_board->setCells(m_room->board);
-    const QString& state = m_room->state;
-    if (state == u"open"_s) {
+    const QList<qint64> cells = m_room->cells(GomokuAI::kCells);
+    GomokuAI::Board board {};
+    std::copy(cells.begin(), cells.end(), board.begin());
+    m_board->setCells(board);
+    switch (m_room->state) {
+    case Api::RoomState::Open:
         m_status->setText(u"等待对手加入… 房间号 "_s + m_room->id.left(8));
-    } else if (state == u"playing"_s) {
+        break;
+    case Api::RoomState::Playing:
         m_status->setText(m_room->turn == m_myColor ? u"轮到你落子"_s : u"等待对手落子…"_s);
-    } else if (state == u"done"_s) {
+        break;
+    case Api::RoomState::Done:
         if (m_room->winner == 0)
             m_status->setText(u"对局结束（和棋）"_s);
         else if (m_room->winner == m_myColor)
             m_status->setText(u"你赢了！"_s);
         else
             m_status->setText(u"你输了"_s);
+        break;
+    case Api::RoomState::Unknown: // a state this client does not know leaves the line
+        break;
     }
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "roomsnapshot.h"
-
+#include <api/result.h>
+#include <api/room.h>
 #include <ui/klpage.h>
-
-#include <QJsonObject>
-#include <QPointer>
-#include <QTimer>
+#include <ui/repeatingtask.h>
 
 #include <optional>
 
@@ -24,12 +21,16 @@ public:
 
     explicit GomokuRoomPage(QWidget* parent = nullptr);
 
+    // Tests poll faster; takes effect when the next room is entered.
+    void setPollInterval(int ms) { m_pollMs = ms; }
+
     GomokuBoard* board() const { return m_board; }
     QLabel* status() const { return m_status; }
     QLineEdit* codeField() const { return m_codeField; }
-    // The poll timer, null before a room is entered and after the page left the screen.
-    QTimer* timer() const { return m_timer; }
-    const std::optional<RoomSnapshot>& room() const { return m_room; }
+    // From entering a room until the page leaves the screen.
+    bool polling() const { return m_poll.running(); }
+    int pollIntervalMs() const { return m_poll.intervalMs(); }
+    const std::optional<Api::Room>& room() const { return m_room; }
     int myColor() const { return m_myColor; }
 
     void tapCreate();
@@ -37,7 +38,7 @@ public:
     void tapRefresh() { poll(); }
     void tapBoard(int index);
 
-    void enter(const std::optional<QJsonObject>& room);
+    void enter(const std::optional<Api::Room>& room);
     void poll();
     void updateBoard();
 
@@ -46,13 +47,14 @@ protected:
     void viewWillDisappear() override;
 
 private:
-    // Error text to the status, else a room object replaces the stored one.
-    void takeAnswer(const std::optional<QJsonObject>& room, const std::optional<QString>& error);
+    // Error text to the status, else a room replaces the stored one.
+    void takeAnswer(const Api::Result<std::optional<Api::Room>>& answer);
 
     GomokuBoard* m_board;
     QLabel* m_status;
     QLineEdit* m_codeField = nullptr;
-    QPointer<QTimer> m_timer;
-    std::optional<RoomSnapshot> m_room;
+    RepeatingTask m_poll { this };
+    int m_pollMs = kPollMs;
+    std::optional<Api::Room> m_room;
     int m_myColor = 0;
 };

@@ -29,12 +29,12 @@ class SoftButton;
 //
 // Actions. A button or link-row action is one of the page's own member functions, taking
 // nothing or the tapped widget:
-//     primaryButton(u"发布留言"_s, &BoardPage::tapPost);            // void tapPost()
-//     softButton(u"刷新"_s, &BoardPage::tapRefresh);                 // void
-//     tapRefresh(QAbstractButton*) linkRow(u"标题"_s, u"说明"_s, &ToolsPage::tapOpen); // void
-//     tapOpen() or (QWidget*)
-// or any callable, which is connected with the page as its context object. Either way the
-// page is the receiver, so once it is destroyed no action runs.
+//     primaryButton(u"发布留言"_s, &BoardPage::tapPost);
+//     softButton(u"刷新"_s, &BoardPage::tapRefresh);
+//     linkRow(u"标题"_s, u"说明"_s, &ToolsPage::tapOpen);
+// with `void tapPost()`, `void tapRefresh(QAbstractButton*)` and `void tapOpen()` (or
+// `tapOpen(QWidget*)`), or any callable, which is connected with the page as its context
+// object. Either way the page is the receiver, so once it is destroyed no action runs.
 class KlPage : public Screen {
     Q_OBJECT
 public:

@@ -17,18 +17,20 @@ PendingTask::PendingTask(QObject* owner)
     });
 }
 
-PendingTask::~PendingTask() { delete m_timer; }
+PendingTask::~PendingTask() { delete m_timer.data(); }
 
 void PendingTask::schedule(int delayMs, std::function<void()> task)
 {
     m_task = std::move(task);
-    m_timer->start(delayMs);
+    if (m_timer)
+        m_timer->start(delayMs);
 }
 
 void PendingTask::cancel()
 {
-    m_timer->stop();
+    if (m_timer)
+        m_timer->stop();
     m_task = nullptr;
 }
 
-bool PendingTask::pending() const { return m_timer->isActive(); }
+bool PendingTask::pending() const { return m_timer && m_timer->isActive(); }

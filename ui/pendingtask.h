@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 
 class QObject;
@@ -21,6 +23,6 @@ public:
     bool pending() const;
 
 private:
-    QTimer* m_timer;
+    QPointer<QTimer> m_timer; // a child of the owner, which may be destroyed first
     std::function<void()> m_task;
 };

@@ -4,7 +4,6 @@
 #include "theme.h"
 
 #include <QEvent>
-#include <QTimer>
 
 Screen::Screen(QWidget* parent)
     : QWidget(parent)
@@ -32,13 +31,8 @@ void Screen::layoutIfNeeded()
 
 void Screen::setNeedsLayout()
 {
-    if (m_layoutQueued)
-        return;
-    m_layoutQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_layoutQueued)
-            layoutIfNeeded();
-    });
+    if (!m_layoutPass.pending())
+        m_layoutPass.schedule(0, [this] { layoutIfNeeded(); });
 }
 
 void Screen::setSafeAreaInsets(const QMargins& insets)
@@ -53,7 +47,7 @@ NavigationStack* Screen::navigationStack() const { return m_stack; }
 
 void Screen::runLayoutPass()
 {
-    m_layoutQueued = false;
+    m_layoutPass.cancel(); // this pass answers every request made so far
     if (!m_loaded)
         return;
     Theme::layoutBackground(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pendingtask.h"
+
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -54,5 +56,5 @@ private:
     QMargins m_safeArea;
     bool m_loaded = false;
     bool m_loading = false;
-    bool m_layoutQueued = false;
+    PendingTask m_layoutPass { this }; // several requests coalesce into one pass
 };

@@ -61,8 +61,9 @@ QString prepare()
     if (!signedIn)
         return u"sign-in failed"_s;
     roundTrip([&](auto done) {
-        Api::roomCreate(Api::detached(), [&, done](std::optional<QJsonObject> room, auto) {
-            roomId = Api::string(room, u"id"_s);
+        Api::roomCreate(Api::detached(), [&, done](const Api::RoomResult& answer) {
+            if (answer && *answer)
+                roomId = answer.value()->id;
             done();
         });
     });
@@ -113,8 +114,8 @@ template <class Call> void measure(benchmark::State& state, Call call)
 void roomPoll(benchmark::State& state)
 {
     measure(state, [](bool& ok, std::function<void()> done) {
-        Api::roomState(Api::detached(), roomId, [&ok, done](std::optional<QJsonObject> room, auto) {
-            ok = room.has_value();
+        Api::roomState(Api::detached(), roomId, [&ok, done](const Api::RoomResult& answer) {
+            ok = answer && answer->has_value();
             done();
         });
     });

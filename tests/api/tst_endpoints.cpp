@@ -98,17 +98,15 @@ const QList<WireCase>& wireCases()
             [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto, auto) { d(); }); },
             "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
         { "roomState",
-            [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto, auto) { d(); }); },
-            "GET", "/api/rooms/state?id=r%201%2F2", {} },
+            [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto) { d(); }); }, "GET",
+            "/api/rooms/state?id=r%201%2F2", {} },
         { "roomMove",
-            [](QObject* r, Done d) { Api::roomMove(r, u"r1"_s, 7, 14, [d](auto, auto) { d(); }); },
+            [](QObject* r, Done d) { Api::roomMove(r, u"r1"_s, 7, 14, [d](auto) { d(); }); },
             "POST", "/api/rooms/move", R"({"id":"r1","x":7,"y":14})" },
-        { "roomCreate, no body",
-            [](QObject* r, Done d) { Api::roomCreate(r, [d](auto, auto) { d(); }); }, "POST",
-            "/api/rooms", {} },
-        { "roomJoin",
-            [](QObject* r, Done d) { Api::roomJoin(r, u"r1"_s, [d](auto, auto) { d(); }); }, "POST",
-            "/api/rooms/join", R"({"id":"r1"})" },
+        { "roomCreate, no body", [](QObject* r, Done d) { Api::roomCreate(r, [d](auto) { d(); }); },
+            "POST", "/api/rooms", {} },
+        { "roomJoin", [](QObject* r, Done d) { Api::roomJoin(r, u"r1"_s, [d](auto) { d(); }); },
+            "POST", "/api/rooms/join", R"({"id":"r1"})" },
         { "health", [](QObject* r, Done d) { Api::health(r, [d](bool, QString, qint64) { d(); }); },
             "GET", "/api/health", {} },
         { "ping", [](QObject* r, Done d) { Api::ping(r, [d](qint64) { d(); }); }, "GET",
@@ -351,8 +349,7 @@ void EndpointsTest::roomShape_data()
     QTest::newRow("room object") << QByteArray(R"({"room":{"id":"r9"}})") << u"r9"_s << QString();
     QTest::newRow("room inside data")
         << QByteArray(R"({"ok":true,"data":{"room":{"id":"r9"}}})") << u"r9"_s << QString();
-    QTest::newRow("no room: absent and no error")
-        << QByteArray(R"({"ok":true})") << QString() << QString();
+    QTest::newRow("no room on success") << QByteArray(R"({"ok":true})") << QString() << QString();
     QTest::newRow("room not an object") << QByteArray(R"({"room":"r9"})") << QString() << QString();
     QTest::newRow("error") << QByteArray(R"({"ok":false,"error":"房间已满"})") << QString()
                            << u"房间已满"_s;
@@ -364,13 +361,21 @@ void EndpointsTest::roomShape()
     QFETCH(QString, roomId);
     QFETCH(QString, error);
     m_server->setReply({ 200, answer });
-    auto seen = std::make_shared<Captured>();
-    Api::roomCreate(this, capture(seen));
-    QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
-    QCOMPARE(seen->result.has_value(), !roomId.isNull());
-    if (seen->result)
-        QCOMPARE(Api::string(seen->result, u"id"_s), roomId);
-    QCOMPARE(seen->error, error.isNull() ? std::nullopt : std::optional(error));
+    int calls = 0;
+    std::optional<Api::RoomResult> seen;
+    Api::roomCreate(this, [&](Api::RoomResult result) {
+        ++calls;
+        seen = std::move(result);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QCOMPARE(seen->ok(), error.isNull());
+    if (!seen->ok()) {
+        QCOMPARE(seen->error(), error);
+        return;
+    }
+    QCOMPARE(seen->value().has_value(), !roomId.isNull());
+    if (seen->value())
+        QCOMPARE(seen->value()->id, roomId);
 }
 
 void EndpointsTest::objectShapePassesTheResultOn()

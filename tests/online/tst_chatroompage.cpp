@@ -9,6 +9,7 @@
 #include <ui/fonts.h>
 #include <ui/klbutton.h>
 #include <ui/navigationstack.h>
+#include <ui/repeatingtask.h>
 #include <ui/softbutton.h>
 #include <ui/theme.h>
 
@@ -117,6 +118,20 @@ KlButton* emojiButton(const ChatRoomPage& page, const QString& emoji)
     return nullptr;
 }
 
+// The refresh interval the tests give the page.
+constexpr int kTickMs = 20;
+
+// Returns after `count` ticks of a timer started now with the page's interval: a page timer
+// started earlier has ticked at least as often by then.
+void waitTicks(int count)
+{
+    QObject clock;
+    RepeatingTask ticks(&clock);
+    int ticked = 0;
+    ticks.start(kTickMs, [&] { ++ticked; });
+    QTRY_VERIFY(ticked >= count);
+}
+
 // The page as a window of its own, the size of a phone.
 void showPage(ChatRoomPage& page)
 {
@@ -138,6 +153,7 @@ private Q_SLOTS:
     void countsNewLines_data();
     void countsNewLines();
     void autoOffSkipsLoadsButTheTimerRuns();
+    void shippedPageRefreshesEveryFourSeconds();
     void stopsForGoodWhenLeavingTheScreen();
     void rowHeaders_data();
     void rowHeaders();
@@ -191,6 +207,8 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
         QVERIFY(say(ahua, u"第 %1 句"_s.arg(i) + flavours[i % flavours.size()]));
 
     ChatRoomPage page;
+    // A second between ticks: each count below stays on screen long enough to be read.
+    page.setRefreshInterval(1000);
     showPage(page);
     // The first load announces every line, and the list shows its end.
     QTRY_COMPARE_WITH_TIMEOUT(page.subLabel()->text(), u"新增 30 条 · 共 30 条"_s, 20000);
@@ -317,16 +335,19 @@ void ChatRoomPageTest::autoOffSkipsLoadsButTheTimerRuns()
     TestServer server;
     QVERIFY(serveChat(server, { 200, sampleChat() }));
     ChatRoomPage page;
+    page.setRefreshInterval(kTickMs);
+    page.resize(390, 844);
+    page.layoutIfNeeded(); // loads the view and starts the timer, with no event handled yet
+    page.tapToggleAuto(); // so this comes before the first tick
     showPage(page);
     QTRY_COMPARE(page.subLabel()->text(), u"新增 5 条 · 共 5 条"_s);
     QCOMPARE(chatLoads(server), 1);
-
-    click(page.autoButton());
     QCOMPARE(page.autoButton()->text(), u"自动刷新：关"_s);
     QVERIFY(!page.autoRefresh());
-    QVERIFY(page.timer() && page.timer()->isActive());
-    QSignalSpy ticks(page.timer(), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 15000);
+
+    // The timer keeps running; its ticks load nothing.
+    QVERIFY(page.refreshing());
+    waitTicks(3);
     QCOMPARE(chatLoads(server), 1);
 
     // "刷新" still loads, and announces.
@@ -337,8 +358,19 @@ void ChatRoomPageTest::autoOffSkipsLoadsButTheTimerRuns()
 
     click(page.autoButton());
     QCOMPARE(page.autoButton()->text(), u"自动刷新：开"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(chatLoads(server) >= 3, 15000);
+    QTRY_VERIFY(chatLoads(server) >= 3);
     QTRY_COMPARE(page.subLabel()->text(), u"新增 0 条 · 共 3 条"_s);
+}
+
+void ChatRoomPageTest::shippedPageRefreshesEveryFourSeconds()
+{
+    TestServer server;
+    QVERIFY(serveChat(server, { 200, sampleChat() }));
+    ChatRoomPage page;
+    QVERIFY(!page.refreshing());
+    page.layoutIfNeeded();
+    QVERIFY(page.refreshing());
+    QCOMPARE(page.refreshIntervalMs(), 4000);
 }
 
 void ChatRoomPageTest::stopsForGoodWhenLeavingTheScreen()
@@ -349,25 +381,24 @@ void ChatRoomPageTest::stopsForGoodWhenLeavingTheScreen()
     stack.resize(390, 844);
     stack.push(new Screen, false);
     QPointer<ChatRoomPage> page = new ChatRoomPage;
+    page->setRefreshInterval(kTickMs);
     stack.push(page, false);
     stack.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stack));
     // The first load, then the timer's own.
-    QTRY_VERIFY_WITH_TIMEOUT(chatLoads(server) >= 2, 15000);
+    QTRY_VERIFY(chatLoads(server) >= 3);
 
-    // Covered by another screen: the timer is gone and stays gone when the page shows again.
+    // Covered by another screen: the timer stops and stays stopped when the page shows again.
     stack.push(new Screen, false);
-    QVERIFY(!page->timer());
+    QVERIFY(!page->refreshing());
     QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
     const int seen = chatLoads(server);
-    QTimer probe; // ticks as the page's timer would have
-    probe.start(ChatRoomPage::kRefreshMs);
-    QSignalSpy periods(&probe, &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(periods.count() >= 2, 15000);
+    waitTicks(3);
+    QCOMPARE(Api::requestsInFlightForTesting(), 0);
     QCOMPARE(chatLoads(server), seen);
     stack.pop(false);
     QCOMPARE(stack.top(), page.data());
-    QVERIFY(!page->timer());
+    QVERIFY(!page->refreshing());
 
     // Its own back button pops it, and the page is destroyed.
     click(page->backButton());

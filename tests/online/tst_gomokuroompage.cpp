@@ -7,6 +7,7 @@
 #include <games/gui/gomokuboard.h>
 #include <ui/fonts.h>
 #include <ui/navigationstack.h>
+#include <ui/repeatingtask.h>
 
 #include "remotemember.h"
 #include "screenshots.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void playsAGameAgainstAnotherMember();
     void joinNeedsANumber();
     void pollsOnlyWhileOnScreen();
+    void shippedPageWaitsOneAndAHalfSeconds();
     void leniencyOfPollAnswers_data();
     void leniencyOfPollAnswers();
 };
@@ -99,6 +101,8 @@ void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
     QVERIFY(!id.isEmpty());
 
     GomokuRoomPage page;
+    // A second between polls: the server's refusal stays on screen long enough to be read.
+    page.setPollInterval(1000);
     page.resize(390, 844);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -167,23 +171,46 @@ void GomokuRoomPageTest::pollsOnlyWhileOnScreen()
     NavigationStack stack;
     stack.resize(390, 844);
     auto* page = new GomokuRoomPage;
+    constexpr int tickMs = 20;
+    page->setPollInterval(tickMs);
     stack.push(page, false);
     stack.show();
     QTRY_VERIFY(page->isVisible());
     page->tapCreate();
     QTRY_COMPARE(page->myColor(), 1);
     // Each tick of the timer reaches the server with the whole number.
-    QTRY_VERIFY_WITH_TIMEOUT(stateRequests(server) >= 3, 20000);
+    QTRY_VERIFY(stateRequests(server) >= 3);
     QCOMPARE(server.requests().last().target, "/api/rooms/state?id=abcdefghijkl");
     QCOMPARE(page->status()->text(), u"等待对手加入… 房间号 abcdefgh"_s);
 
     // Covered by another screen: no further request.
     stack.push(new Screen, false);
-    QVERIFY(!page->timer());
+    QVERIFY(!page->polling());
     QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
     const int seen = stateRequests(server);
-    QTest::qWait(3 * GomokuRoomPage::kPollMs); // long enough for two ticks that must not come
+    // Three ticks of a timer with the page's interval: the page's own must not come.
+    QObject clock;
+    RepeatingTask ticks(&clock);
+    int ticked = 0;
+    ticks.start(tickMs, [&] { ++ticked; });
+    QTRY_VERIFY(ticked >= 3);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
     QCOMPARE(stateRequests(server), seen);
+}
+
+void GomokuRoomPageTest::shippedPageWaitsOneAndAHalfSeconds()
+{
+    AuthStore::setAccount(Account { .acc = u"mimi"_s });
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setReply(roomReply(R"({"id":"r1","host":"mimi","state":"open"})"));
+    Api::setBaseForTesting(server.base());
+    GomokuRoomPage page;
+    page.layoutIfNeeded();
+    QVERIFY(!page.polling());
+    page.tapCreate();
+    QTRY_VERIFY(page.polling());
+    QCOMPARE(page.pollIntervalMs(), 1500);
 }
 
 void GomokuRoomPageTest::leniencyOfPollAnswers_data()
@@ -242,7 +269,7 @@ void GomokuRoomPageTest::leniencyOfPollAnswers()
         expected[stones[i]] = stones[i + 1];
     QVERIFY(page.board()->cells() == expected);
     // Polling goes on with the number of the room we are in.
-    QVERIFY(page.timer());
+    QVERIFY(page.polling());
     QCOMPARE(page.room()->id, u"r1"_s);
 }
 

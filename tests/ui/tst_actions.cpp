@@ -4,7 +4,8 @@
 #include <ui/accentbutton.h>
 #include <ui/glasscard.h>
 #include <ui/klpage.h>
-#include <ui/runafter.h>
+#include <ui/pendingtask.h>
+#include <ui/repeatingtask.h>
 #include <ui/softbutton.h>
 #include <ui/taptarget.h>
 
@@ -161,30 +162,82 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 ranAfter = -1;
-        runAfter(owner.get(), 30, [&] {
+        PendingTask task(owner.get());
+        task.schedule(30, [&] {
             ran = true;
             ranAfter = clock.elapsed();
         });
         // A later task on a surviving owner marks when the first one must have run.
-        runAfter(&alive, 60, [&] { sentinel = true; });
+        PendingTask later(&alive);
+        later.schedule(60, [&] { sentinel = true; });
         if (!ownerSurvives)
             owner.reset();
         QVERIFY(!ran); // never synchronously
         QTRY_VERIFY(sentinel);
         QCOMPARE(ran, ownerSurvives);
+        QVERIFY(!task.pending());
         if (ownerSurvives)
-            QVERIFY(ranAfter >= 29);
+            QVERIFY(ranAfter >= 30);
     }
 
-    void delayedTaskWithoutOwnerIsDropped()
+    void delayedTaskIsReplacedOrCalledOff()
     {
-        bool ran = false;
-        runAfter(nullptr, 0, [&] { ran = true; });
+        QObject owner;
+        QStringList ran;
+        PendingTask task(&owner);
+        task.schedule(0, [&] { ran << u"first"_s; });
+        task.schedule(0, [&] { ran << u"second"_s; }); // in place of the first
+        QVERIFY(task.pending());
+        QTRY_VERIFY(!task.pending());
+        QCOMPARE(ran, QStringList { u"second"_s });
+
+        task.schedule(0, [&] { ran << u"cancelled"_s; });
+        task.cancel();
+        PendingTask sentinel(&owner);
+        sentinel.schedule(20, [&] { ran << u"sentinel"_s; });
+        QTRY_VERIFY(!sentinel.pending());
+        QCOMPARE(ran, (QStringList { u"second"_s, u"sentinel"_s }));
+    }
+
+    void repeatingTaskTicksUntilStopped()
+    {
+        QObject owner;
+        int ticks = 0;
+        RepeatingTask task(&owner);
+        QVERIFY(!task.running());
+        task.start(5, [&] {
+            if (++ticks == 3)
+                task.stop(); // from inside its own tick
+        });
+        QVERIFY(task.running());
+        QCOMPARE(task.intervalMs(), 5);
+        QCOMPARE(ticks, 0); // the first tick comes one interval later
+        QTRY_VERIFY(!task.running());
+        QCOMPARE(ticks, 3);
+
+        // Stopped for good: nothing more, even after several intervals.
+        PendingTask sentinel(&owner);
+        bool waited = false;
+        sentinel.schedule(30, [&] { waited = true; });
+        QTRY_VERIFY(waited);
+        QCOMPARE(ticks, 3);
+    }
+
+    void repeatingTaskDiesWithItsOwner()
+    {
+        auto owner = std::make_unique<QObject>();
+        int ticks = 0;
+        RepeatingTask task(owner.get());
+        task.start(1, [&] { ++ticks; });
+        owner.reset();
+        QVERIFY(!task.running());
+        task.start(1, [&] { ++ticks; }); // nothing left to run it
         QObject alive;
-        bool sentinel = false;
-        runAfter(&alive, 10, [&] { sentinel = true; });
-        QTRY_VERIFY(sentinel);
-        QVERIFY(!ran);
+        PendingTask sentinel(&alive);
+        bool waited = false;
+        sentinel.schedule(20, [&] { waited = true; });
+        QTRY_VERIFY(waited);
+        QCOMPARE(ticks, 0);
     }
 };
 

@@ -1,8 +1,9 @@
 // libFuzzer target over everything that reads backend bytes without the network: the
-// envelope rules, the lenient readers on the result, and the strict Account record.
+// envelope rules, the lenient readers on the result, the room and the strict Account record.
 #include <api/account.h>
 #include <api/api.h>
 #include <api/envelope.h>
+#include <api/room.h>
 
 #include <QJsonObject>
 
@@ -44,6 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QJsonValue account = outcome.result->value("account"_L1);
         if (account.isObject())
             checkAccount(Account::fromJson(account.toObject()));
+        const QJsonValue room = outcome.result->value("room"_L1);
+        if (room.isObject()) {
+            const Api::Room read = Api::Room::fromJson(room.toObject());
+            if (read.board.size() > Api::Room::kMaxCells || read.cells(225).size() != 225)
+                std::abort();
+        }
     }
     checkAccount(Account::fromJsonBytes(bytes));
     return 0;
