@@ -1,6 +1,6 @@
 // libFuzzer target over the HTTP layer: arbitrary bytes as what a client sends on one
 // connection (framing, chunks, trailers, folded or repeated headers, pipelined requests). The
-// first byte chooses whether the input's last bytes are then sent again and again, up to 16 MiB,
+// first byte chooses whether the input's last byte is then sent again and again, up to 16 MiB,
 // as a client that never ends a line would: run with -malloc_limit_mb, a buffer that grows with
 // what is sent is a finding. Nothing may crash, hang or leak.
 #include <server/httpserver.h>
@@ -89,10 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     bool open = sendAll(fd, bytes);
     if (endless && !bytes.empty()) {
-        const auto tail = bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 64));
-        std::string piece;
-        while (piece.size() < 16384)
-            piece += tail;
+        const std::string piece(16384, bytes.back());
         for (std::size_t sent = 0; open && sent < (16u << 20) && !answered(fd);
              sent += piece.size())
             open = sendAll(fd, piece);
