@@ -59,20 +59,20 @@ bool allDigits(std::string_view s)
         && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// 1 black, 2 white, 0 for anything else.
-int parseColor(std::string_view text)
+// Black is the first side.
+std::optional<Side> parseColor(std::string_view text)
 {
     const std::string c = lower(text);
     if (c == "b" || c == "black")
-        return 1;
+        return Side::First;
     if (c == "w" || c == "white")
-        return 2;
-    return 0;
+        return Side::Second;
+    return std::nullopt;
 }
 
 } // namespace
 
-GtpEngine::GtpEngine(GomokuAI::Random& rng)
+GtpEngine::GtpEngine(Random& rng)
     : m_rng(rng)
 {
 }
@@ -85,19 +85,20 @@ const std::vector<std::string_view>& GtpEngine::commands()
     return names;
 }
 
-std::string GtpEngine::vertex(int index)
+std::string GtpEngine::vertex(Point point)
 {
-    if (index < 0 || index >= GoGame::kCells)
+    const int index = point.index();
+    if (!point.isPoint() || index >= GoGame::kCells)
         return "pass";
     return kColumns[index % GoGame::kSize] + std::to_string(GoGame::kSize - index / GoGame::kSize);
 }
 
-int GtpEngine::parseVertex(std::string_view text)
+std::optional<Point> GtpEngine::parseVertex(std::string_view text)
 {
     if (lower(text) == "pass")
-        return -1;
+        return Point::pass();
     if (text.size() < 2 || text.size() > 3)
-        return -2;
+        return std::nullopt;
     const auto column
         = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
     const std::string_view digits = text.substr(1);
@@ -105,8 +106,8 @@ int GtpEngine::parseVertex(std::string_view text)
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (column == std::string_view::npos || !allDigits(digits) || ec != std::errc()
         || end != digits.data() + digits.size() || number < 1 || number > GoGame::kSize)
-        return -2;
-    return (GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column);
+        return std::nullopt;
+    return Point((GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column));
 }
 
 std::string GtpEngine::handle(std::string_view line)
@@ -188,22 +189,23 @@ GtpEngine::Reply GtpEngine::run(std::string_view name, const std::vector<std::st
     if (name == "final_score")
         return finalScore();
     if (name == "is_legal") {
-        const int color = needs(2) ? parseColor(args[0]) : 0;
-        const int index = needs(2) ? parseVertex(args[1]) : -2;
-        if (color == 0 || index == -2)
+        const auto side = needs(2) ? parseColor(args[0]) : std::nullopt;
+        const auto point = needs(2) ? parseVertex(args[1]) : std::nullopt;
+        if (!side || !point)
             return { false, "syntax error" };
-        return { true, index == -1 || m_game.isValidPlace(index, color) ? "1" : "0" };
+        return { true, point->isPass() || m_game.isLegal(*side, *point) ? "1" : "0" };
     }
     if (name == "captures" || name == "list_stones") {
-        const int color = needs(1) ? parseColor(args[0]) : 0;
-        if (color == 0)
+        const auto side = needs(1) ? parseColor(args[0]) : std::nullopt;
+        if (!side)
             return { false, "syntax error" };
         if (name == "captures")
-            return { true, std::to_string(color == 1 ? m_game.blackCaps() : m_game.whiteCaps()) };
+            return { true,
+                std::to_string(*side == Side::First ? m_game.blackCaps() : m_game.whiteCaps()) };
         std::string text;
         for (int i = 0; i < GoGame::kCells; ++i) {
-            if (m_game.at(i) == color)
-                text += (text.empty() ? "" : " ") + vertex(i);
+            if (m_game.at(i) == stoneOf(*side))
+                text += (text.empty() ? "" : " ") + vertex(Point(i));
         }
         return { true, text };
     }
@@ -216,36 +218,31 @@ GtpEngine::Reply GtpEngine::run(std::string_view name, const std::vector<std::st
 
 void GtpEngine::apply(const Move& move)
 {
-    if (move.index >= 0) {
-        m_game.tryPlace(move.index, move.color);
-    } else {
-        // A controller may let either colour pass; the game's pass acts for the side to move.
-        m_game.setTurn(move.color);
-        m_game.passMove();
-    }
+    // A controller may let either colour move or pass; a pass after the count changes nothing.
+    m_game.play(move.side, move.point);
     m_moves.push_back(move);
 }
 
 GtpEngine::Reply GtpEngine::play(const std::vector<std::string_view>& args)
 {
-    const int color = args.size() == 2 ? parseColor(args[0]) : 0;
-    const int index = args.size() == 2 ? parseVertex(args[1]) : -2;
-    if (color == 0 || index == -2)
+    const auto side = args.size() == 2 ? parseColor(args[0]) : std::nullopt;
+    const auto point = args.size() == 2 ? parseVertex(args[1]) : std::nullopt;
+    if (!side || !point)
         return { false, "syntax error" };
-    if (index >= 0 && !m_game.isValidPlace(index, color))
+    if (point->isPoint() && !m_game.isLegal(*side, *point))
         return { false, "illegal move" };
-    apply({ color, index });
+    apply({ *side, *point });
     return { true, {} };
 }
 
 GtpEngine::Reply GtpEngine::genmove(const std::vector<std::string_view>& args)
 {
-    const int color = args.size() == 1 ? parseColor(args[0]) : 0;
-    if (color == 0)
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
         return { false, "syntax error" };
-    const int index = GoAI::pick(m_game, color, m_rng);
-    apply({ color, index });
-    return { true, vertex(index) };
+    const Point point = GoAI::pick(m_game, *side, m_rng);
+    apply({ *side, point });
+    return { true, vertex(point) };
 }
 
 GtpEngine::Reply GtpEngine::undo()
@@ -272,7 +269,7 @@ GtpEngine::Reply GtpEngine::showboard() const
         const std::string number = std::to_string(GoGame::kSize - row);
         text += '\n' + std::string(number.size() < 2 ? " " : "") + number + ' ';
         for (int column = 0; column < GoGame::kSize; ++column) {
-            const int cell = m_game.at(row * GoGame::kSize + column);
+            const Cell cell = m_game.at(row * GoGame::kSize + column);
             text += cell == 1 ? "X " : cell == 2 ? "O " : ". ";
         }
         text += number;

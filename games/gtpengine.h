@@ -5,15 +5,16 @@
 #pragma once
 
 #include <games/gogame.h>
-#include <games/gomokuai.h>
+#include <games/random.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class GtpEngine {
 public:
-    explicit GtpEngine(GomokuAI::Random& rng);
+    explicit GtpEngine(Random& rng);
 
     // Answers one input line: "=[id] result" or "?[id] message", ending with a blank line.
     // Empty for a line that holds no command (blank or a comment).
@@ -26,15 +27,15 @@ public:
 
     // Names of the commands, in the order list_commands gives them.
     static const std::vector<std::string_view>& commands();
-    // "D4"-style vertex of a board index (columns A-T without I, rows from the bottom).
-    static std::string vertex(int index);
-    // The board index of a vertex, -1 for "pass", -2 when it is not a vertex.
-    static int parseVertex(std::string_view text);
+    // "D4"-style vertex of a point (columns A-T without I, rows from the bottom), or "pass".
+    static std::string vertex(Point point);
+    // The point of a vertex or "pass"; nothing when the text is neither.
+    static std::optional<Point> parseVertex(std::string_view text);
 
 private:
     struct Move {
-        int color;
-        int index; // -1 for a pass
+        Side side;
+        Point point; // a stone or a pass
     };
     struct Reply {
         bool ok;
@@ -49,7 +50,7 @@ private:
     Reply finalScore() const;
     void apply(const Move& move);
 
-    GomokuAI::Random& m_rng;
+    Random& m_rng;
     GoGame m_game;
     // Every move since the last clear, passes included, so undo can replay all but the last.
     std::vector<Move> m_moves;

@@ -7,8 +7,10 @@
 
 namespace {
 
-constexpr int kOwn = 1;
-constexpr int kOpponent = 2;
+// The engine's stones are kept as the first side's whatever colour it plays: the rules of five
+// do not depend on who began.
+constexpr Side kOwn = Side::First;
+constexpr Side kOpponent = Side::Second;
 
 std::string_view trim(std::string_view s)
 {
@@ -56,25 +58,25 @@ std::vector<std::string_view> fields(std::string_view s)
 
 std::string error(std::string_view reason) { return "ERROR " + std::string(reason); }
 
-struct Point {
+struct Coordinates {
     int x = 0;
     int y = 0;
     int index() const { return y * GomokuAI::kSize + x; }
 };
 
 // "x,y" (or the first two fields of "x,y,who"), both within the board.
-std::optional<Point> parsePoint(std::string_view xs, std::string_view ys)
+std::optional<Coordinates> parsePoint(std::string_view xs, std::string_view ys)
 {
     const auto x = parseInt(xs);
     const auto y = parseInt(ys);
     if (!x || !y || *x < 0 || *x >= GomokuAI::kSize || *y < 0 || *y >= GomokuAI::kSize)
         return std::nullopt;
-    return Point { *x, *y };
+    return Coordinates { *x, *y };
 }
 
 } // namespace
 
-PbrainEngine::PbrainEngine(GomokuAI::Random& rng)
+PbrainEngine::PbrainEngine(Random& rng)
     : m_rng(rng)
 {
 }
@@ -151,7 +153,7 @@ std::optional<std::string> PbrainEngine::turn(std::string_view args)
     if (m_board[point->index()] != 0)
         return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
             + " is already taken");
-    m_board[point->index()] = kOpponent;
+    m_board[point->index()] = stoneOf(kOpponent);
     return move();
 }
 
@@ -186,12 +188,13 @@ std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
     const auto parts = fields(line);
     const auto point = parts.size() == 3 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     const auto who = parts.size() == 3 ? parseInt(parts[2]) : std::nullopt;
-    if (!point || !who || (*who != kOwn && *who != kOpponent))
+    const auto side = who ? sideFromWire(*who) : std::nullopt;
+    if (!point || !side)
         return error("board lines are x,y,who with x and y within 0-14 and who 1 or 2");
     if (m_board[point->index()] != 0)
         return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
             + " is already taken");
-    m_board[point->index()] = *who;
+    m_board[point->index()] = stoneOf(*side);
     return std::nullopt;
 }
 
@@ -211,9 +214,10 @@ std::optional<std::string> PbrainEngine::info(std::string_view args)
 
 std::string PbrainEngine::move()
 {
-    const int index = GomokuAI::pick(m_board, kOwn, m_level, m_rng);
-    if (index < 0)
+    const Point point = GomokuAI::pick(m_board, kOwn, m_level, m_rng);
+    if (!point.isPoint())
         return error("the board is full");
-    m_board[index] = kOwn;
+    const int index = point.index();
+    m_board[index] = stoneOf(kOwn);
     return std::to_string(index % GomokuAI::kSize) + "," + std::to_string(index / GomokuAI::kSize);
 }

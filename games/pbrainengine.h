@@ -10,7 +10,7 @@
 
 class PbrainEngine {
 public:
-    explicit PbrainEngine(GomokuAI::Random& rng);
+    explicit PbrainEngine(Random& rng);
 
     // Handles one input line and returns the answer line, if the command has one.
     std::optional<std::string> handle(std::string_view line);
@@ -18,7 +18,7 @@ public:
     // True once END has been received; the front end then stops reading.
     bool finished() const { return m_finished; }
     int level() const { return m_level; }
-    // The engine's own stones are 1, the opponent's 2.
+    // The engine's own stones are the first side's, the opponent's the second's.
     const GomokuAI::Board& board() const { return m_board; }
 
 private:
@@ -29,7 +29,7 @@ private:
     std::optional<std::string> info(std::string_view args);
     std::string move();
 
-    GomokuAI::Random& m_rng;
+    Random& m_rng;
     GomokuAI::Board m_board {};
     int m_level = 2;
     bool m_started = false;

@@ -61,7 +61,7 @@ std::string quoted(std::string_view text)
 
 } // namespace
 
-XiangqiEngine::XiangqiEngine(GomokuAI::Random& rng)
+XiangqiEngine::XiangqiEngine(Random& rng)
     : m_rng(rng)
 {
 }
@@ -134,10 +134,10 @@ std::vector<std::string> XiangqiEngine::position(const Words& w)
     for (++at; at < w.size(); ++at) {
         const auto move = parseMove(w[at]);
         const bool capture = move && game.at(move->to) != 0;
-        if (!move || !game.applyMove(move->from, move->to))
+        if (!move || !game.play(*move))
             return say("error: illegal move " + quoted(w[at]) + ", position unchanged");
         halfmoves = capture ? 0 : halfmoves + 1;
-        fullmove += game.history().back().before[move->from] >= 8 ? 1 : 0;
+        fullmove += sideOf(game.history().back().before[move->from]) == kBlack ? 1 : 0;
     }
     m_game = std::move(game);
     m_halfmoves = halfmoves;
@@ -156,7 +156,7 @@ std::vector<std::string> XiangqiEngine::go(const Words& w)
         // A game already decided has no moves to count.
         if (!m_game.over()) {
             for (const DivideEntry& e : perftDivide(m_game.cells(), m_game.turn(), *depth)) {
-                out.push_back(moveName(e.from, e.to) + ": " + std::to_string(e.nodes));
+                out.push_back(moveName(e.move) + ": " + std::to_string(e.nodes));
                 total += e.nodes;
             }
         }
@@ -168,7 +168,7 @@ std::vector<std::string> XiangqiEngine::go(const Words& w)
     const auto move = XiangqiAI::pick(m_game, m_level, m_rng);
     if (!move)
         return { "bestmove (none)" };
-    return { "bestmove " + moveName(move->from, move->to) };
+    return { "bestmove " + moveName(*move) };
 }
 
 std::vector<std::string> XiangqiEngine::setOption(const Words& w)
@@ -195,7 +195,7 @@ std::vector<std::string> XiangqiEngine::display() const
         for (int column = 0; column < kColumns; ++column) {
             const int code = m_game.at(indexOf(column, row));
             const char letter = kLetters[code == 0 ? 0 : typeOf(code)];
-            line += sideOf(code) == 1 ? static_cast<char>(std::toupper(letter)) : letter;
+            line += sideOf(code) == kRed ? static_cast<char>(std::toupper(letter)) : letter;
             line += column + 1 < kColumns ? " " : "";
         }
         out.push_back(line);

@@ -3,7 +3,7 @@
 // any number of lines out, so the move generator can be checked against other programs.
 #pragma once
 
-#include <games/gomokuai.h>
+#include <games/random.h>
 #include <games/xiangqifen.h>
 #include <games/xiangqigame.h>
 
@@ -13,7 +13,7 @@
 
 class XiangqiEngine {
 public:
-    explicit XiangqiEngine(GomokuAI::Random& rng);
+    explicit XiangqiEngine(Random& rng);
 
     static constexpr int kMaxPerftDepth = 5; // perft(5) is 133 million nodes; 6 takes minutes
     static constexpr int kDefaultLevel = 4;
@@ -35,7 +35,7 @@ private:
     std::vector<std::string> setOption(const Words& words);
     std::vector<std::string> display() const;
 
-    GomokuAI::Random& m_rng;
+    Random& m_rng;
     XiangqiGame m_game;
     int m_halfmoves = 0;
     int m_fullmove = 1;

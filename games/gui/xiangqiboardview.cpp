@@ -77,7 +77,7 @@ QString XiangqiBoardView::pieceText(int code)
         = { u"將"_s, u"士"_s, u"象"_s, u"馬"_s, u"車"_s, u"砲"_s, u"卒"_s };
     if (code < 1 || code > 14)
         return {};
-    return sideOf(code) == 1 ? red[code - 1] : black[code - 8];
+    return sideOf(code) == kRed ? red[code - 1] : black[code - 8];
 }
 
 void XiangqiBoardView::mousePressEvent(QMouseEvent* event)
@@ -157,7 +157,7 @@ void XiangqiBoardView::paintEvent(QPaintEvent*)
             p.setPen(rim);
             p.setBrush(face);
             p.drawEllipse(centre, radius, radius);
-            p.setPen(sideOf(code) == 1 ? redInk : blackInk);
+            p.setPen(sideOf(code) == kRed ? redInk : blackInk);
             p.drawText(
                 QRectF(centre.x() - 2 * radius, centre.y() - 2 * radius, 4 * radius, 4 * radius),
                 Qt::AlignCenter, pieceText(code));
