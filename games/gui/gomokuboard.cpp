@@ -95,13 +95,13 @@ void GomokuBoard::tap(QPointF pos)
 
 void GomokuBoard::mousePressEvent(QMouseEvent* event)
 {
-    m_press.press(event);
+    m_tap.press(event);
     event->accept();
 }
 
 void GomokuBoard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const std::optional<QPointF> at = m_press.release(event, QRectF(rect()));
+    const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
     if (at)
         tap(*at);

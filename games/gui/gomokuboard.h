@@ -56,5 +56,5 @@ private:
     GomokuAI::Board m_cells {};
     int m_lastIndex = -1;
     std::vector<int> m_winLine;
-    PointerTap m_press;
+    PointerTap m_tap;
 };

@@ -82,22 +82,15 @@ QString XiangqiBoardView::pieceText(int code)
 
 void XiangqiBoardView::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressAt = event->position();
+    m_tap.press(event);
     event->accept();
 }
 
 void XiangqiBoardView::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A tap is a press and a release at about the same point; a drag selects nothing.
-    const QPointF moved = event->position() - m_pressAt;
-    const bool tap = m_pressed && event->button() == Qt::LeftButton
-        && std::hypot(moved.x(), moved.y()) <= kTapSlop;
-    m_pressed = false;
+    const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
-    if (!tap)
-        return;
-    const int index = indexAt(size(), m_pressAt);
+    const int index = at ? indexAt(size(), *at) : -1;
     if (index >= 0)
         emit tapped(index);
 }
