@@ -77,11 +77,35 @@ GtpEngine::GtpEngine(Random& rng)
 {
 }
 
-const std::vector<std::string_view>& GtpEngine::commands()
+const std::vector<GtpEngine::Command>& GtpEngine::table()
 {
-    static const std::vector<std::string_view> names = { "protocol_version", "name", "version",
-        "known_command", "list_commands", "boardsize", "clear_board", "komi", "play", "genmove",
-        "undo", "showboard", "final_score", "is_legal", "captures", "list_stones", "quit" };
+    static const std::vector<Command> rows = {
+        { "protocol_version", &GtpEngine::protocolVersion },
+        { "name", &GtpEngine::name },
+        { "version", &GtpEngine::version },
+        { "known_command", &GtpEngine::knownCommand },
+        { "list_commands", &GtpEngine::listCommands },
+        { "boardsize", &GtpEngine::boardsize },
+        { "clear_board", &GtpEngine::clearBoard },
+        { "komi", &GtpEngine::setKomi },
+        { "play", &GtpEngine::play },
+        { "genmove", &GtpEngine::genmove },
+        { "undo", &GtpEngine::undo },
+        { "showboard", &GtpEngine::showboard },
+        { "final_score", &GtpEngine::finalScore },
+        { "is_legal", &GtpEngine::isLegal },
+        { "captures", &GtpEngine::captures },
+        { "list_stones", &GtpEngine::listStones },
+        { "quit", &GtpEngine::quit },
+    };
+    return rows;
+}
+
+std::vector<std::string_view> GtpEngine::commands()
+{
+    std::vector<std::string_view> names;
+    for (const Command& c : table())
+        names.push_back(c.name);
     return names;
 }
 
@@ -121,99 +145,108 @@ std::string GtpEngine::handle(std::string_view line)
         id = std::string(words.front());
         words.erase(words.begin());
     }
-    Reply reply = words.empty()
-        ? Reply { false, "missing command" }
-        : run(words.front(), std::vector<std::string_view>(words.begin() + 1, words.end()));
+    Reply reply { false, "missing command" };
+    if (!words.empty()) {
+        const auto& rows = table();
+        const auto row = std::find_if(
+            rows.begin(), rows.end(), [&](const Command& c) { return c.name == words.front(); });
+        const Args args(words.begin() + 1, words.end());
+        reply = row == rows.end() ? Reply { false, "unknown command" } : (this->*row->run)(args);
+    }
     std::string out = (reply.ok ? "=" : "?") + id;
     if (!reply.text.empty())
         out += ' ' + reply.text;
     return out + "\n\n";
 }
 
-GtpEngine::Reply GtpEngine::run(std::string_view name, const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::protocolVersion(const Args&) { return { true, "2" }; }
+
+GtpEngine::Reply GtpEngine::name(const Args&) { return { true, "xingwan-gtp" }; }
+
+GtpEngine::Reply GtpEngine::version(const Args&) { return { true, "1.0" }; }
+
+GtpEngine::Reply GtpEngine::knownCommand(const Args& args)
 {
-    const auto needs = [&](std::size_t count) { return args.size() == count; };
-    if (name == "protocol_version")
-        return { true, "2" };
-    if (name == "name")
-        return { true, "xingwan-gtp" };
-    if (name == "version")
-        return { true, "1.0" };
-    if (name == "known_command") {
-        if (!needs(1))
-            return { false, "syntax error" };
-        const auto& names = commands();
-        const bool known = std::find(names.begin(), names.end(), args[0]) != names.end();
-        return { true, known ? "true" : "false" };
+    if (args.size() != 1)
+        return { false, "syntax error" };
+    const auto& rows = table();
+    const bool known = std::any_of(
+        rows.begin(), rows.end(), [&](const Command& c) { return c.name == args[0]; });
+    return { true, known ? "true" : "false" };
+}
+
+GtpEngine::Reply GtpEngine::listCommands(const Args&)
+{
+    std::string text;
+    for (const Command& c : table())
+        text += (text.empty() ? "" : "\n") + std::string(c.name);
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::boardsize(const Args& args)
+{
+    if (args.size() != 1 || !allDigits(args[0]))
+        return { false, "syntax error" };
+    if (args[0].find_first_not_of('0') == std::string_view::npos
+        || args[0].substr(args[0].find_first_not_of('0')) != "19")
+        return { false, "unacceptable size" };
+    return clearBoard({});
+}
+
+GtpEngine::Reply GtpEngine::clearBoard(const Args&)
+{
+    m_game.reset();
+    m_moves.clear();
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::setKomi(const Args& args)
+{
+    if (args.size() != 1)
+        return { false, "syntax error" };
+    const std::string text(args[0]);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return { false, "syntax error" };
+    m_komi = value;
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::isLegal(const Args& args)
+{
+    const auto side = args.size() == 2 ? parseColor(args[0]) : std::nullopt;
+    const auto point = args.size() == 2 ? parseVertex(args[1]) : std::nullopt;
+    if (!side || !point)
+        return { false, "syntax error" };
+    return { true, point->isPass() || m_game.isLegal(*side, *point) ? "1" : "0" };
+}
+
+GtpEngine::Reply GtpEngine::captures(const Args& args)
+{
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
+        return { false, "syntax error" };
+    return { true, std::to_string(*side == Side::First ? m_game.blackCaps() : m_game.whiteCaps()) };
+}
+
+GtpEngine::Reply GtpEngine::listStones(const Args& args)
+{
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
+        return { false, "syntax error" };
+    std::string text;
+    for (int i = 0; i < GoGame::kCells; ++i) {
+        if (m_game.at(i) == stoneOf(*side))
+            text += (text.empty() ? "" : " ") + vertex(Point(i));
     }
-    if (name == "list_commands") {
-        std::string text;
-        for (const auto c : commands())
-            text += (text.empty() ? "" : "\n") + std::string(c);
-        return { true, text };
-    }
-    if (name == "boardsize") {
-        if (!needs(1) || !allDigits(args[0]))
-            return { false, "syntax error" };
-        if (args[0].find_first_not_of('0') == std::string_view::npos
-            || args[0].substr(args[0].find_first_not_of('0')) != "19")
-            return { false, "unacceptable size" };
-        m_game.reset();
-        m_moves.clear();
-        return { true, {} };
-    }
-    if (name == "clear_board") {
-        m_game.reset();
-        m_moves.clear();
-        return { true, {} };
-    }
-    if (name == "komi") {
-        if (!needs(1))
-            return { false, "syntax error" };
-        const std::string text(args[0]);
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() + text.size() || !std::isfinite(value))
-            return { false, "syntax error" };
-        m_komi = value;
-        return { true, {} };
-    }
-    if (name == "play")
-        return play(args);
-    if (name == "genmove")
-        return genmove(args);
-    if (name == "undo")
-        return undo();
-    if (name == "showboard")
-        return showboard();
-    if (name == "final_score")
-        return finalScore();
-    if (name == "is_legal") {
-        const auto side = needs(2) ? parseColor(args[0]) : std::nullopt;
-        const auto point = needs(2) ? parseVertex(args[1]) : std::nullopt;
-        if (!side || !point)
-            return { false, "syntax error" };
-        return { true, point->isPass() || m_game.isLegal(*side, *point) ? "1" : "0" };
-    }
-    if (name == "captures" || name == "list_stones") {
-        const auto side = needs(1) ? parseColor(args[0]) : std::nullopt;
-        if (!side)
-            return { false, "syntax error" };
-        if (name == "captures")
-            return { true,
-                std::to_string(*side == Side::First ? m_game.blackCaps() : m_game.whiteCaps()) };
-        std::string text;
-        for (int i = 0; i < GoGame::kCells; ++i) {
-            if (m_game.at(i) == stoneOf(*side))
-                text += (text.empty() ? "" : " ") + vertex(Point(i));
-        }
-        return { true, text };
-    }
-    if (name == "quit") {
-        m_finished = true;
-        return { true, {} };
-    }
-    return { false, "unknown command" };
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::quit(const Args&)
+{
+    m_finished = true;
+    return { true, {} };
 }
 
 void GtpEngine::apply(const Move& move)
@@ -223,7 +256,7 @@ void GtpEngine::apply(const Move& move)
     m_moves.push_back(move);
 }
 
-GtpEngine::Reply GtpEngine::play(const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::play(const Args& args)
 {
     const auto side = args.size() == 2 ? parseColor(args[0]) : std::nullopt;
     const auto point = args.size() == 2 ? parseVertex(args[1]) : std::nullopt;
@@ -235,7 +268,7 @@ GtpEngine::Reply GtpEngine::play(const std::vector<std::string_view>& args)
     return { true, {} };
 }
 
-GtpEngine::Reply GtpEngine::genmove(const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::genmove(const Args& args)
 {
     const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
     if (!side)
@@ -245,7 +278,7 @@ GtpEngine::Reply GtpEngine::genmove(const std::vector<std::string_view>& args)
     return { true, vertex(point) };
 }
 
-GtpEngine::Reply GtpEngine::undo()
+GtpEngine::Reply GtpEngine::undo(const Args&)
 {
     if (m_moves.empty())
         return { false, "cannot undo" };
@@ -259,7 +292,7 @@ GtpEngine::Reply GtpEngine::undo()
     return { true, {} };
 }
 
-GtpEngine::Reply GtpEngine::showboard() const
+GtpEngine::Reply GtpEngine::showboard(const Args&)
 {
     std::string header = "  ";
     for (const char c : kColumns)
@@ -280,7 +313,7 @@ GtpEngine::Reply GtpEngine::showboard() const
     return { true, text };
 }
 
-GtpEngine::Reply GtpEngine::finalScore() const
+GtpEngine::Reply GtpEngine::finalScore(const Args&)
 {
     const GoGame::Score score = GoGame::areaCount(m_game.cells());
     if (score.black == score.white)

@@ -81,6 +81,22 @@ PbrainEngine::PbrainEngine(Random& rng)
 {
 }
 
+const std::vector<PbrainEngine::Command>& PbrainEngine::table()
+{
+    static const std::vector<Command> rows = {
+        { "START", &PbrainEngine::start, false },
+        { "RESTART", &PbrainEngine::restart, true },
+        { "ABOUT", &PbrainEngine::about, false },
+        { "INFO", &PbrainEngine::info, false },
+        { "END", &PbrainEngine::end, false },
+        { "TURN", &PbrainEngine::turn, true },
+        { "BEGIN", &PbrainEngine::begin, true },
+        { "BOARD", &PbrainEngine::board, true },
+        { "TAKEBACK", &PbrainEngine::takeback, true },
+    };
+    return rows;
+}
+
 std::optional<std::string> PbrainEngine::handle(std::string_view line)
 {
     line = trim(line);
@@ -93,44 +109,18 @@ std::optional<std::string> PbrainEngine::handle(std::string_view line)
     const std::string command = upper(line.substr(0, space));
     const std::string_view args
         = space == std::string_view::npos ? std::string_view {} : trim(line.substr(space));
-
-    if (command == "START")
-        return start(args);
-    if (command == "RESTART") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        m_board.fill(0);
-        return "OK";
-    }
-    if (command == "ABOUT")
-        return R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")";
-    if (command == "INFO")
-        return info(args);
-    if (command == "END") {
-        m_finished = true;
-        return std::nullopt;
-    }
-    if (command == "TURN")
-        return turn(args);
-    if (command == "BEGIN") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        return move();
-    }
-    if (command == "BOARD") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        m_board.fill(0);
-        m_readingBoard = true;
-        return std::nullopt;
-    }
-    if (command == "TAKEBACK")
-        return takeback(args);
+    const auto& rows = table();
+    const auto row = std::find_if(
+        rows.begin(), rows.end(), [&](const Command& c) { return c.name == command; });
     // The protocol's own answer for commands an engine does not implement.
-    return "UNKNOWN command " + std::string(line.substr(0, std::min<std::size_t>(space, 40)));
+    if (row == rows.end())
+        return "UNKNOWN command " + std::string(line.substr(0, std::min<std::size_t>(space, 40)));
+    if (row->needsGame && !m_started)
+        return error("no game started; send START 15 first");
+    return (this->*row->run)(args);
 }
 
-std::optional<std::string> PbrainEngine::start(std::string_view args)
+PbrainEngine::Answer PbrainEngine::start(std::string_view args)
 {
     const auto size = parseInt(args);
     if (!size)
@@ -142,10 +132,34 @@ std::optional<std::string> PbrainEngine::start(std::string_view args)
     return "OK";
 }
 
-std::optional<std::string> PbrainEngine::turn(std::string_view args)
+PbrainEngine::Answer PbrainEngine::restart(std::string_view)
 {
-    if (!m_started)
-        return error("no game started; send START 15 first");
+    m_board.fill(0);
+    return "OK";
+}
+
+PbrainEngine::Answer PbrainEngine::about(std::string_view)
+{
+    return R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")";
+}
+
+PbrainEngine::Answer PbrainEngine::end(std::string_view)
+{
+    m_finished = true;
+    return std::nullopt;
+}
+
+PbrainEngine::Answer PbrainEngine::begin(std::string_view) { return move(); }
+
+PbrainEngine::Answer PbrainEngine::board(std::string_view)
+{
+    m_board.fill(0);
+    m_readingBoard = true;
+    return std::nullopt;
+}
+
+PbrainEngine::Answer PbrainEngine::turn(std::string_view args)
+{
     const auto parts = fields(args);
     const auto point = parts.size() == 2 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     if (!point)
@@ -157,10 +171,8 @@ std::optional<std::string> PbrainEngine::turn(std::string_view args)
     return move();
 }
 
-std::optional<std::string> PbrainEngine::takeback(std::string_view args)
+PbrainEngine::Answer PbrainEngine::takeback(std::string_view args)
 {
-    if (!m_started)
-        return error("no game started; send START 15 first");
     const auto parts = fields(args);
     const auto point = parts.size() == 2 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     if (!point)
@@ -171,7 +183,7 @@ std::optional<std::string> PbrainEngine::takeback(std::string_view args)
     return "OK";
 }
 
-std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
+PbrainEngine::Answer PbrainEngine::boardLine(std::string_view line)
 {
     const std::string command = upper(line);
     if (command == "DONE") {
@@ -198,7 +210,7 @@ std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
     return std::nullopt;
 }
 
-std::optional<std::string> PbrainEngine::info(std::string_view args)
+PbrainEngine::Answer PbrainEngine::info(std::string_view args)
 {
     const std::size_t space = args.find_first_of(" \t");
     const std::string key = upper(args.substr(0, space));

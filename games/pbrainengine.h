@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PbrainEngine {
 public:
@@ -22,11 +23,26 @@ public:
     const GomokuAI::Board& board() const { return m_board; }
 
 private:
-    std::optional<std::string> start(std::string_view args);
-    std::optional<std::string> turn(std::string_view args);
-    std::optional<std::string> takeback(std::string_view args);
-    std::optional<std::string> boardLine(std::string_view line);
-    std::optional<std::string> info(std::string_view args);
+    using Answer = std::optional<std::string>;
+    // One row of the protocol: a command's name, what answers it, and whether it needs a game
+    // begun with START.
+    struct Command {
+        std::string_view name;
+        Answer (PbrainEngine::*run)(std::string_view args);
+        bool needsGame;
+    };
+    static const std::vector<Command>& table();
+
+    Answer start(std::string_view args);
+    Answer restart(std::string_view args);
+    Answer about(std::string_view args);
+    Answer info(std::string_view args);
+    Answer end(std::string_view args);
+    Answer turn(std::string_view args);
+    Answer begin(std::string_view args);
+    Answer board(std::string_view args);
+    Answer takeback(std::string_view args);
+    Answer boardLine(std::string_view line);
     std::string move();
 
     Random& m_rng;

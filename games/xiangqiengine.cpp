@@ -71,43 +71,62 @@ std::string XiangqiEngine::fen() const
     return toFen({ m_game.cells(), m_game.turn(), m_halfmoves, m_fullmove });
 }
 
+const std::vector<XiangqiEngine::Command>& XiangqiEngine::table()
+{
+    static const std::vector<Command> rows = {
+        { "uci", &XiangqiEngine::uci },
+        { "isready", &XiangqiEngine::isReady },
+        { "ucinewgame", &XiangqiEngine::newGame },
+        { "position", &XiangqiEngine::position },
+        { "go", &XiangqiEngine::go },
+        { "stop", &XiangqiEngine::stop },
+        { "setoption", &XiangqiEngine::setOption },
+        { "d", &XiangqiEngine::display },
+        { "quit", &XiangqiEngine::quit },
+    };
+    return rows;
+}
+
 std::vector<std::string> XiangqiEngine::handle(std::string_view line)
 {
     const Words w = words(line);
     if (w.empty())
         return {};
-    const std::string_view command = w[0];
-    if (command == "uci")
-        return { "id name xingwan-xiangqi", "id author Xingwan",
-            "option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4",
-            "uciok" };
-    if (command == "isready")
-        return { "readyok" };
-    if (command == "ucinewgame") {
-        m_game = XiangqiGame();
-        m_halfmoves = 0;
-        m_fullmove = 1;
-        return {};
-    }
-    if (command == "position")
-        return position(w);
-    if (command == "go")
-        return go(w);
-    if (command == "setoption")
-        return setOption(w);
-    // The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
-    if (command == "stop")
-        return {};
-    if (command == "d")
-        return display();
-    if (command == "quit") {
-        m_finished = true;
-        return {};
-    }
-    return say("unknown command: " + quoted(command));
+    const auto& rows = table();
+    const auto row
+        = std::find_if(rows.begin(), rows.end(), [&](const Command& c) { return c.name == w[0]; });
+    if (row == rows.end())
+        return say("unknown command: " + quoted(w[0]));
+    return (this->*row->run)(w);
 }
 
-std::vector<std::string> XiangqiEngine::position(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::uci(const Words&)
+{
+    return { "id name xingwan-xiangqi", "id author Xingwan",
+        "option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4",
+        "uciok" };
+}
+
+XiangqiEngine::Lines XiangqiEngine::isReady(const Words&) { return { "readyok" }; }
+
+XiangqiEngine::Lines XiangqiEngine::newGame(const Words&)
+{
+    m_game = XiangqiGame();
+    m_halfmoves = 0;
+    m_fullmove = 1;
+    return {};
+}
+
+// The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
+XiangqiEngine::Lines XiangqiEngine::stop(const Words&) { return {}; }
+
+XiangqiEngine::Lines XiangqiEngine::quit(const Words&)
+{
+    m_finished = true;
+    return {};
+}
+
+XiangqiEngine::Lines XiangqiEngine::position(const Words& w)
 {
     // position startpos [moves ...] | position fen <up to six fields> [moves ...]
     std::size_t at = 1;
@@ -145,7 +164,7 @@ std::vector<std::string> XiangqiEngine::position(const Words& w)
     return {};
 }
 
-std::vector<std::string> XiangqiEngine::go(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::go(const Words& w)
 {
     if (w.size() > 1 && w[1] == "perft") {
         const auto depth = w.size() == 3 ? number(w[2]) : std::nullopt;
@@ -171,7 +190,7 @@ std::vector<std::string> XiangqiEngine::go(const Words& w)
     return { "bestmove " + moveName(*move) };
 }
 
-std::vector<std::string> XiangqiEngine::setOption(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::setOption(const Words& w)
 {
     // setoption name Level value N
     if (w.size() != 5 || w[1] != "name" || w[3] != "value")
@@ -185,7 +204,7 @@ std::vector<std::string> XiangqiEngine::setOption(const Words& w)
     return {};
 }
 
-std::vector<std::string> XiangqiEngine::display() const
+XiangqiEngine::Lines XiangqiEngine::display(const Words&)
 {
     static constexpr std::string_view kLetters = ".kabnrcp";
     std::vector<std::string> out;

@@ -30,10 +30,23 @@ public:
 
 private:
     using Words = std::vector<std::string_view>;
-    std::vector<std::string> position(const Words& words);
-    std::vector<std::string> go(const Words& words);
-    std::vector<std::string> setOption(const Words& words);
-    std::vector<std::string> display() const;
+    using Lines = std::vector<std::string>;
+    // One row of the protocol: a command's name and what answers it (given the whole line).
+    struct Command {
+        std::string_view name;
+        Lines (XiangqiEngine::*run)(const Words& words);
+    };
+    static const std::vector<Command>& table();
+
+    Lines uci(const Words& words);
+    Lines isReady(const Words& words);
+    Lines newGame(const Words& words);
+    Lines position(const Words& words);
+    Lines go(const Words& words);
+    Lines stop(const Words& words);
+    Lines setOption(const Words& words);
+    Lines display(const Words& words);
+    Lines quit(const Words& words);
 
     Random& m_rng;
     XiangqiGame m_game;
