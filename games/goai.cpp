@@ -34,7 +34,7 @@ std::vector<int> candidates(const GoGame::Board& cells)
     return out;
 }
 
-int pick(const GoGame& game, int color, GomokuAI::Random& rng)
+Point pick(const GoGame& game, Side side, Random& rng)
 {
     std::vector<int> points = candidates(game.cells());
     const int count = static_cast<int>(points.size());
@@ -43,16 +43,10 @@ int pick(const GoGame& game, int color, GomokuAI::Random& rng)
     // stops there (Fisher-Yates from the front).
     for (int i = 0; i < tries; ++i) {
         std::swap(points[i], points[i + rng.below(count - i)]);
-        if (game.isValidPlace(points[i], color))
-            return points[i];
+        if (game.isLegal(side, Point(points[i])))
+            return Point(points[i]);
     }
-    return -1;
-}
-
-int pick(const GoGame& game, int color)
-{
-    GomokuAI::SystemRandom rng;
-    return pick(game, color, rng);
+    return Point::pass();
 }
 
 } // namespace GoAI

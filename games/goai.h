@@ -3,7 +3,7 @@
 #pragma once
 
 #include <games/gogame.h>
-#include <games/gomokuai.h>
+#include <games/random.h>
 
 #include <vector>
 
@@ -16,10 +16,8 @@ inline constexpr int kTries = 30;
 // empty point when the board is empty.
 std::vector<int> candidates(const GoGame::Board& cells);
 
-// The computer's point for `color`, or -1 to pass: the first of kTries uniformly shuffled
+// The computer's point for `side`, or a pass: the first of kTries uniformly shuffled
 // candidates that the game accepts.
-int pick(const GoGame& game, int color, GomokuAI::Random& rng);
-// The same with the system's random source.
-int pick(const GoGame& game, int color);
+Point pick(const GoGame& game, Side side, Random& rng);
 
 } // namespace GoAI

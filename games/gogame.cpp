@@ -78,10 +78,12 @@ GoGame::Group GoGame::groupInfo(const Board& cells, int start)
     return group;
 }
 
-int GoGame::settle(Board& copy, int index, int color) const
+int GoGame::settle(Board& copy, int index, Side side) const
 {
     // 1. The stone goes on a copy.
-    copy[index] = static_cast<std::int8_t>(color);
+    const Cell color = stoneOf(side);
+    const Cell enemy = stoneOf(other(side));
+    copy[index] = color;
     std::array<short, kCells> stones;
     int liberties = 0;
     int captured = 0;
@@ -92,7 +94,7 @@ int GoGame::settle(Board& copy, int index, int color) const
     const Neighbours& n = kNeighbours[index];
     for (int k = 0; k < n.count; ++k) {
         const int q = n.at[k];
-        if (copy[q] != 3 - color || alive[q])
+        if (copy[q] != enemy || alive[q])
             continue;
         const int count = flood(copy, q, stones, liberties);
         if (liberties > 0) {
@@ -120,44 +122,62 @@ int GoGame::settle(Board& copy, int index, int color) const
     return captured;
 }
 
-bool GoGame::isValidPlace(int index, int color) const
+bool GoGame::isLegal(Side side, Point point) const
 {
-    if (index < 0 || index >= kCells || m_cells[index] != 0 || (color != 1 && color != 2))
+    if (point.isNone())
+        return false;
+    if (point.isPass())
+        return !m_over;
+    const int index = point.index();
+    if (index >= kCells || m_cells[index] != 0)
         return false;
     Board copy = m_cells;
-    return settle(copy, index, color) >= 0;
+    return settle(copy, index, side) >= 0;
 }
 
-bool GoGame::tryPlace(int index, int color)
+bool GoGame::play(Side side, Point point)
 {
-    if (index < 0 || index >= kCells || m_cells[index] != 0 || (color != 1 && color != 2))
+    if (point.isNone())
+        return false;
+    if (point.isPass()) {
+        if (m_over)
+            return false;
+        pass(side);
+        return true;
+    }
+    return place(point.index(), side);
+}
+
+bool GoGame::place(int index, Side side)
+{
+    if (index >= kCells || m_cells[index] != 0)
         return false;
     Board copy = m_cells;
-    const int captured = settle(copy, index, color);
+    const int captured = settle(copy, index, side);
     if (captured < 0)
         return false;
     // 5. Commit: the old board becomes the repetition key and the history entry.
     m_previousHash = m_cells;
     m_history.push_back({ index, m_cells, m_turn });
     m_cells = copy;
-    m_lastIndex = index;
+    m_lastMove = Point(index);
     m_passes = 0;
-    (color == 1 ? m_blackCaps : m_whiteCaps) += captured;
-    m_turn = 3 - color;
+    (side == Side::First ? m_blackCaps : m_whiteCaps) += captured;
+    m_turn = other(side);
     m_over = false;
     return true;
 }
 
-bool GoGame::passMove()
+void GoGame::pass(Side side)
 {
-    if (m_over)
-        return true;
+    // A pass changes neither the board, the history nor the repetition key. The second one
+    // in a row counts the board, and the turn stays with the side that passed last.
+    m_turn = side;
     if (++m_passes > 1) {
         finishByScore();
-        return true;
+        return;
     }
-    m_turn = 3 - m_turn;
-    return false;
+    m_turn = other(side);
 }
 
 GoGame::Score GoGame::areaCount(const Board& cells)
@@ -224,12 +244,6 @@ bool GoGame::undo()
     m_history.pop_back();
     m_passes = 0;
     m_over = false;
-    m_lastIndex = m_history.empty() ? -1 : m_history.back().index;
+    m_lastMove = m_history.empty() ? Point::none() : Point(m_history.back().index);
     return true;
-}
-
-void GoGame::setTurn(int color)
-{
-    if (color == 1 || color == 2)
-        m_turn = color;
 }

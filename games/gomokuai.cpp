@@ -16,12 +16,11 @@ namespace {
     constexpr std::array<Step, 4> kDirections { { { 1, 0 }, { 0, 1 }, { 1, 1 }, { 1, -1 } } };
 
     constexpr bool onBoard(int x, int y) { return x >= 0 && x < kSize && y >= 0 && y < kSize; }
-    constexpr bool validColor(int color) { return color == 1 || color == 2; }
     constexpr bool validIndex(int index) { return index >= 0 && index < kCells; }
 
     // Stones of `color` in a row starting next to (x, y) and walking by (dx, dy).
     // `end` receives the state of the first point past the run: -1 off the board, else its cell.
-    int walk(const Board& board, int x, int y, int dx, int dy, int color, std::int64_t& end)
+    int walk(const Board& board, int x, int y, int dx, int dy, Cell color, int& end)
     {
         int count = 0;
         x += dx;
@@ -36,13 +35,12 @@ namespace {
     }
 
     // Allocation-free form of winLine for the move chooser's many trials.
-    bool completesFive(const Board& board, int index, int color)
+    bool completesFive(const Board& board, int index, Side side)
     {
-        if (!validColor(color))
-            return false;
+        const Cell color = stoneOf(side);
         const int x = index % kSize;
         const int y = index / kSize;
-        std::int64_t end = 0;
+        int end = 0;
         for (const Step& d : kDirections) {
             const int run = 1 + walk(board, x, y, d.dx, d.dy, color, end)
                 + walk(board, x, y, -d.dx, -d.dy, color, end);
@@ -63,30 +61,11 @@ namespace {
 
 } // namespace
 
-SystemRandom::SystemRandom()
-    : m_engine(std::random_device {}())
+std::optional<std::vector<int>> winLine(const Board& board, int index, Side side)
 {
-}
-
-int SystemRandom::below(int bound)
-{
-    return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
-}
-
-SeededRandom::SeededRandom(std::uint64_t seed)
-    : m_engine(seed)
-{
-}
-
-int SeededRandom::below(int bound)
-{
-    return std::uniform_int_distribution<int>(0, bound - 1)(m_engine);
-}
-
-std::optional<std::vector<int>> winLine(const Board& board, int index, int color)
-{
-    if (!validIndex(index) || !validColor(color))
+    if (!validIndex(index))
         return std::nullopt;
+    const Cell color = stoneOf(side);
     const int x0 = index % kSize;
     const int y0 = index / kSize;
     for (const Step& d : kDirections) {
@@ -136,16 +115,17 @@ std::vector<int> adjacent(const Board& board, const std::vector<int>& empties)
     return result;
 }
 
-std::int64_t scorePoint(const Board& board, int index, int color)
+std::int64_t scorePoint(const Board& board, int index, Side side)
 {
     if (!validIndex(index))
         return 0;
+    const Cell color = stoneOf(side);
     const int x = index % kSize;
     const int y = index / kSize;
     std::int64_t total = 0;
     for (const Step& d : kDirections) {
-        std::int64_t endForward = 0;
-        std::int64_t endBackward = 0;
+        int endForward = 0;
+        int endBackward = 0;
         const int run = 1 + walk(board, x, y, d.dx, d.dy, color, endForward)
             + walk(board, x, y, -d.dx, -d.dy, color, endBackward);
         if (run >= 5) {
@@ -158,11 +138,9 @@ std::int64_t scorePoint(const Board& board, int index, int color)
     return total;
 }
 
-int pick(const Board& board, int color, int level, Random& rng)
+Point pick(const Board& board, Side side, int level, Random& rng)
 {
-    if (!validColor(color))
-        return -1; // no side to move for
-    const int opp = 3 - color;
+    const Side opp = other(side);
     std::vector<int> empties;
     empties.reserve(kCells);
     for (int i = 0; i < kCells; ++i) {
@@ -170,21 +148,22 @@ int pick(const Board& board, int color, int level, Random& rng)
             empties.push_back(i);
     }
     if (empties.empty())
-        return -1;
+        return Point::none();
 
     // 1. Win now. winLine never reads the point itself, so no copy with the stone is needed.
     for (const int p : empties) {
-        if (completesFive(board, p, color))
-            return p;
+        if (completesFive(board, p, side))
+            return Point(p);
     }
     // 2. Block the opponent's five, lowest index first.
     for (const int p : empties) {
         if (completesFive(board, p, opp))
-            return p;
+            return Point(p);
     }
     // 3. The easiest level plays anywhere.
     if (level <= 1)
-        return empties[static_cast<std::size_t>(rng.below(static_cast<int>(empties.size())))];
+        return Point(
+            empties[static_cast<std::size_t>(rng.below(static_cast<int>(empties.size())))]);
 
     std::vector<int> candidates = adjacent(board, empties);
     if (candidates.empty())
@@ -195,19 +174,19 @@ int pick(const Board& board, int color, int level, Random& rng)
     std::int64_t bestValue = std::numeric_limits<std::int64_t>::min();
     for (const int p : candidates) {
         const std::int64_t value
-            = scorePoint(board, p, color) + (scorePoint(board, p, opp) * 9) / 10;
+            = scorePoint(board, p, side) + (scorePoint(board, p, opp) * 9) / 10;
         if (value > bestValue) {
             bestValue = value;
             best = p;
         }
     }
-    return best;
+    return Point(best);
 }
 
-int pick(const Board& board, int color, int level)
+Point pick(const Board& board, Side side, int level)
 {
     thread_local SystemRandom rng;
-    return pick(board, color, level, rng);
+    return pick(board, side, level, rng);
 }
 
 } // namespace GomokuAI

@@ -1,19 +1,20 @@
 #include "gomokugame.h"
 
-GomokuGame GomokuGame::resume(const GomokuAI::Board& board, int toMove)
+GomokuGame GomokuGame::resume(const GomokuAI::Board& board, Side toMove)
 {
     GomokuGame game;
     game.m_board = board;
-    game.m_turn = toMove == 2 ? 2 : 1;
+    game.m_turn = toMove;
     for (int index = 0; index < GomokuAI::kCells; ++index) {
-        const auto color = static_cast<int>(board[index]);
-        if (color == 0)
+        const Cell cell = board[index];
+        if (cell == 0)
             continue;
         ++game.m_stones;
-        if (!game.m_over && (color == 1 || color == 2)) {
-            if (auto line = GomokuAI::winLine(board, index, color)) {
+        const std::optional<Side> side = sideFromWire(cell);
+        if (!game.m_over && side) {
+            if (auto line = GomokuAI::winLine(board, index, *side)) {
                 game.m_over = true;
-                game.m_winner = color;
+                game.m_winner = side;
                 game.m_winLine = std::move(*line);
             }
         }
@@ -23,29 +24,31 @@ GomokuGame GomokuGame::resume(const GomokuAI::Board& board, int toMove)
     return game;
 }
 
-bool GomokuGame::canPlace(int index) const
+bool GomokuGame::isLegal(Point point) const
 {
-    return !m_over && index >= 0 && index < GomokuAI::kCells && m_board[index] == 0;
+    return !m_over && point.isPoint() && point.index() < GomokuAI::kCells
+        && m_board[point.index()] == 0;
 }
 
-bool GomokuGame::place(int index)
+bool GomokuGame::play(Point point)
 {
-    if (!canPlace(index))
+    if (!isLegal(point))
         return false;
-    const int color = m_turn;
-    m_board[index] = color;
+    const int index = point.index();
+    const Side side = m_turn;
+    m_board[index] = stoneOf(side);
     ++m_stones;
     m_history.push_back(index);
-    settle(index, color);
+    settle(index, side);
     return true;
 }
 
-void GomokuGame::settle(int index, int color)
+void GomokuGame::settle(int index, Side side)
 {
     // 1. Five or more through the new stone wins (overlines count).
-    if (auto line = GomokuAI::winLine(m_board, index, color)) {
+    if (auto line = GomokuAI::winLine(m_board, index, side)) {
         m_over = true;
-        m_winner = color;
+        m_winner = side;
         m_winLine = std::move(*line);
         return;
     }
@@ -55,7 +58,7 @@ void GomokuGame::settle(int index, int color)
         return;
     }
     // 3. Otherwise the other side moves.
-    m_turn = 3 - color;
+    m_turn = other(side);
 }
 
 bool GomokuGame::undo()
@@ -64,12 +67,12 @@ bool GomokuGame::undo()
         return false;
     const int index = m_history.back();
     m_history.pop_back();
-    const int color = static_cast<int>(m_board[index]);
+    // The stone's owner moves again (a stone of no side, from a resumed board, gives black).
+    m_turn = sideFromWire(m_board[index]).value_or(Side::First);
     m_board[index] = 0;
     --m_stones;
-    m_turn = color;
     m_over = false;
-    m_winner = 0;
+    m_winner.reset();
     m_winLine.clear();
     return true;
 }

@@ -59,45 +59,70 @@ bool allDigits(std::string_view s)
         && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// 1 black, 2 white, 0 for anything else.
-int parseColor(std::string_view text)
+// Black is the first side.
+std::optional<Side> parseColor(std::string_view text)
 {
     const std::string c = lower(text);
     if (c == "b" || c == "black")
-        return 1;
+        return Side::First;
     if (c == "w" || c == "white")
-        return 2;
-    return 0;
+        return Side::Second;
+    return std::nullopt;
 }
 
 } // namespace
 
-GtpEngine::GtpEngine(GomokuAI::Random& rng)
+GtpEngine::GtpEngine(Random& rng)
     : m_rng(rng)
 {
 }
 
-const std::vector<std::string_view>& GtpEngine::commands()
+const std::vector<GtpEngine::Command>& GtpEngine::table()
 {
-    static const std::vector<std::string_view> names = { "protocol_version", "name", "version",
-        "known_command", "list_commands", "boardsize", "clear_board", "komi", "play", "genmove",
-        "undo", "showboard", "final_score", "is_legal", "captures", "list_stones", "quit" };
+    static const std::vector<Command> rows = {
+        { "protocol_version", &GtpEngine::protocolVersion },
+        { "name", &GtpEngine::name },
+        { "version", &GtpEngine::version },
+        { "known_command", &GtpEngine::knownCommand },
+        { "list_commands", &GtpEngine::listCommands },
+        { "boardsize", &GtpEngine::boardsize },
+        { "clear_board", &GtpEngine::clearBoard },
+        { "komi", &GtpEngine::setKomi },
+        { "play", &GtpEngine::play },
+        { "genmove", &GtpEngine::genmove },
+        { "undo", &GtpEngine::undo },
+        { "showboard", &GtpEngine::showboard },
+        { "final_score", &GtpEngine::finalScore },
+        { "is_legal", &GtpEngine::isLegal },
+        { "captures", &GtpEngine::captures },
+        { "list_stones", &GtpEngine::listStones },
+        { "quit", &GtpEngine::quit },
+    };
+    return rows;
+}
+
+std::vector<std::string_view> GtpEngine::commands()
+{
+    std::vector<std::string_view> names;
+    for (const Command& c : table())
+        names.push_back(c.name);
     return names;
 }
 
-std::string GtpEngine::vertex(int index)
+std::string GtpEngine::vertex(Point point)
 {
-    if (index < 0 || index >= GoGame::kCells)
+    const int index = point.index();
+    if (!point.isPoint() || index >= GoGame::kCells)
         return "pass";
     return kColumns[index % GoGame::kSize] + std::to_string(GoGame::kSize - index / GoGame::kSize);
 }
 
-int GtpEngine::parseVertex(std::string_view text)
+std::optional<Point> GtpEngine::parseVertex(std::string_view text)
 {
     if (lower(text) == "pass")
-        return -1;
+        return Point::pass();
     if (text.size() < 2 || text.size() > 3)
-        return -2;
+        return std::nullopt;
     const auto column
         = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
     const std::string_view digits = text.substr(1);
@@ -105,8 +130,8 @@ int GtpEngine::parseVertex(std::string_view text)
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (column == std::string_view::npos || !allDigits(digits) || ec != std::errc()
         || end != digits.data() + digits.size() || number < 1 || number > GoGame::kSize)
-        return -2;
-    return (GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column);
+        return std::nullopt;
+    return Point((GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column));
 }
 
 std::string GtpEngine::handle(std::string_view line)
@@ -120,135 +145,140 @@ std::string GtpEngine::handle(std::string_view line)
         id = std::string(words.front());
         words.erase(words.begin());
     }
-    Reply reply = words.empty()
-        ? Reply { false, "missing command" }
-        : run(words.front(), std::vector<std::string_view>(words.begin() + 1, words.end()));
+    Reply reply { false, "missing command" };
+    if (!words.empty()) {
+        const auto& rows = table();
+        const auto row = std::find_if(
+            rows.begin(), rows.end(), [&](const Command& c) { return c.name == words.front(); });
+        const Args args(words.begin() + 1, words.end());
+        reply = row == rows.end() ? Reply { false, "unknown command" } : (this->*row->run)(args);
+    }
     std::string out = (reply.ok ? "=" : "?") + id;
     if (!reply.text.empty())
         out += ' ' + reply.text;
     return out + "\n\n";
 }
 
-GtpEngine::Reply GtpEngine::run(std::string_view name, const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::protocolVersion(const Args&) { return { true, "2" }; }
+
+GtpEngine::Reply GtpEngine::name(const Args&) { return { true, "xingwan-gtp" }; }
+
+GtpEngine::Reply GtpEngine::version(const Args&) { return { true, "1.0" }; }
+
+GtpEngine::Reply GtpEngine::knownCommand(const Args& args)
 {
-    const auto needs = [&](std::size_t count) { return args.size() == count; };
-    if (name == "protocol_version")
-        return { true, "2" };
-    if (name == "name")
-        return { true, "xingwan-gtp" };
-    if (name == "version")
-        return { true, "1.0" };
-    if (name == "known_command") {
-        if (!needs(1))
-            return { false, "syntax error" };
-        const auto& names = commands();
-        const bool known = std::find(names.begin(), names.end(), args[0]) != names.end();
-        return { true, known ? "true" : "false" };
+    if (args.size() != 1)
+        return { false, "syntax error" };
+    const auto& rows = table();
+    const bool known = std::any_of(
+        rows.begin(), rows.end(), [&](const Command& c) { return c.name == args[0]; });
+    return { true, known ? "true" : "false" };
+}
+
+GtpEngine::Reply GtpEngine::listCommands(const Args&)
+{
+    std::string text;
+    for (const Command& c : table())
+        text += (text.empty() ? "" : "\n") + std::string(c.name);
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::boardsize(const Args& args)
+{
+    if (args.size() != 1 || !allDigits(args[0]))
+        return { false, "syntax error" };
+    if (args[0].find_first_not_of('0') == std::string_view::npos
+        || args[0].substr(args[0].find_first_not_of('0')) != "19")
+        return { false, "unacceptable size" };
+    return clearBoard({});
+}
+
+GtpEngine::Reply GtpEngine::clearBoard(const Args&)
+{
+    m_game.reset();
+    m_moves.clear();
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::setKomi(const Args& args)
+{
+    if (args.size() != 1)
+        return { false, "syntax error" };
+    const std::string text(args[0]);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value))
+        return { false, "syntax error" };
+    m_komi = value;
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::isLegal(const Args& args)
+{
+    const auto side = args.size() == 2 ? parseColor(args[0]) : std::nullopt;
+    const auto point = args.size() == 2 ? parseVertex(args[1]) : std::nullopt;
+    if (!side || !point)
+        return { false, "syntax error" };
+    return { true, point->isPass() || m_game.isLegal(*side, *point) ? "1" : "0" };
+}
+
+GtpEngine::Reply GtpEngine::captures(const Args& args)
+{
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
+        return { false, "syntax error" };
+    return { true, std::to_string(*side == Side::First ? m_game.blackCaps() : m_game.whiteCaps()) };
+}
+
+GtpEngine::Reply GtpEngine::listStones(const Args& args)
+{
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
+        return { false, "syntax error" };
+    std::string text;
+    for (int i = 0; i < GoGame::kCells; ++i) {
+        if (m_game.at(i) == stoneOf(*side))
+            text += (text.empty() ? "" : " ") + vertex(Point(i));
     }
-    if (name == "list_commands") {
-        std::string text;
-        for (const auto c : commands())
-            text += (text.empty() ? "" : "\n") + std::string(c);
-        return { true, text };
-    }
-    if (name == "boardsize") {
-        if (!needs(1) || !allDigits(args[0]))
-            return { false, "syntax error" };
-        if (args[0].find_first_not_of('0') == std::string_view::npos
-            || args[0].substr(args[0].find_first_not_of('0')) != "19")
-            return { false, "unacceptable size" };
-        m_game.reset();
-        m_moves.clear();
-        return { true, {} };
-    }
-    if (name == "clear_board") {
-        m_game.reset();
-        m_moves.clear();
-        return { true, {} };
-    }
-    if (name == "komi") {
-        if (!needs(1))
-            return { false, "syntax error" };
-        const std::string text(args[0]);
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() + text.size() || !std::isfinite(value))
-            return { false, "syntax error" };
-        m_komi = value;
-        return { true, {} };
-    }
-    if (name == "play")
-        return play(args);
-    if (name == "genmove")
-        return genmove(args);
-    if (name == "undo")
-        return undo();
-    if (name == "showboard")
-        return showboard();
-    if (name == "final_score")
-        return finalScore();
-    if (name == "is_legal") {
-        const int color = needs(2) ? parseColor(args[0]) : 0;
-        const int index = needs(2) ? parseVertex(args[1]) : -2;
-        if (color == 0 || index == -2)
-            return { false, "syntax error" };
-        return { true, index == -1 || m_game.isValidPlace(index, color) ? "1" : "0" };
-    }
-    if (name == "captures" || name == "list_stones") {
-        const int color = needs(1) ? parseColor(args[0]) : 0;
-        if (color == 0)
-            return { false, "syntax error" };
-        if (name == "captures")
-            return { true, std::to_string(color == 1 ? m_game.blackCaps() : m_game.whiteCaps()) };
-        std::string text;
-        for (int i = 0; i < GoGame::kCells; ++i) {
-            if (m_game.at(i) == color)
-                text += (text.empty() ? "" : " ") + vertex(i);
-        }
-        return { true, text };
-    }
-    if (name == "quit") {
-        m_finished = true;
-        return { true, {} };
-    }
-    return { false, "unknown command" };
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::quit(const Args&)
+{
+    m_finished = true;
+    return { true, {} };
 }
 
 void GtpEngine::apply(const Move& move)
 {
-    if (move.index >= 0) {
-        m_game.tryPlace(move.index, move.color);
-    } else {
-        // A controller may let either colour pass; the game's pass acts for the side to move.
-        m_game.setTurn(move.color);
-        m_game.passMove();
-    }
+    // A controller may let either colour move or pass; a pass after the count changes nothing.
+    m_game.play(move.side, move.point);
     m_moves.push_back(move);
 }
 
-GtpEngine::Reply GtpEngine::play(const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::play(const Args& args)
 {
-    const int color = args.size() == 2 ? parseColor(args[0]) : 0;
-    const int index = args.size() == 2 ? parseVertex(args[1]) : -2;
-    if (color == 0 || index == -2)
+    const auto side = args.size() == 2 ? parseColor(args[0]) : std::nullopt;
+    const auto point = args.size() == 2 ? parseVertex(args[1]) : std::nullopt;
+    if (!side || !point)
         return { false, "syntax error" };
-    if (index >= 0 && !m_game.isValidPlace(index, color))
+    if (point->isPoint() && !m_game.isLegal(*side, *point))
         return { false, "illegal move" };
-    apply({ color, index });
+    apply({ *side, *point });
     return { true, {} };
 }
 
-GtpEngine::Reply GtpEngine::genmove(const std::vector<std::string_view>& args)
+GtpEngine::Reply GtpEngine::genmove(const Args& args)
 {
-    const int color = args.size() == 1 ? parseColor(args[0]) : 0;
-    if (color == 0)
+    const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
+    if (!side)
         return { false, "syntax error" };
-    const int index = GoAI::pick(m_game, color, m_rng);
-    apply({ color, index });
-    return { true, vertex(index) };
+    const Point point = GoAI::pick(m_game, *side, m_rng);
+    apply({ *side, point });
+    return { true, vertex(point) };
 }
 
-GtpEngine::Reply GtpEngine::undo()
+GtpEngine::Reply GtpEngine::undo(const Args&)
 {
     if (m_moves.empty())
         return { false, "cannot undo" };
@@ -262,7 +292,7 @@ GtpEngine::Reply GtpEngine::undo()
     return { true, {} };
 }
 
-GtpEngine::Reply GtpEngine::showboard() const
+GtpEngine::Reply GtpEngine::showboard(const Args&)
 {
     std::string header = "  ";
     for (const char c : kColumns)
@@ -272,7 +302,7 @@ GtpEngine::Reply GtpEngine::showboard() const
         const std::string number = std::to_string(GoGame::kSize - row);
         text += '\n' + std::string(number.size() < 2 ? " " : "") + number + ' ';
         for (int column = 0; column < GoGame::kSize; ++column) {
-            const int cell = m_game.at(row * GoGame::kSize + column);
+            const Cell cell = m_game.at(row * GoGame::kSize + column);
             text += cell == 1 ? "X " : cell == 2 ? "O " : ". ";
         }
         text += number;
@@ -283,7 +313,7 @@ GtpEngine::Reply GtpEngine::showboard() const
     return { true, text };
 }
 
-GtpEngine::Reply GtpEngine::finalScore() const
+GtpEngine::Reply GtpEngine::finalScore(const Args&)
 {
     const GoGame::Score score = GoGame::areaCount(m_game.cells());
     if (score.black == score.white)

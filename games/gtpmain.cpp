@@ -17,7 +17,7 @@ constexpr std::streamsize kMaxLine = 4096;
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<GomokuAI::Random> rng = randomFromArguments(argc, argv, "xingwan-gtp");
+    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "xingwan-gtp");
     if (!rng)
         return 2;
 

@@ -7,8 +7,10 @@
 
 namespace {
 
-constexpr int kOwn = 1;
-constexpr int kOpponent = 2;
+// The engine's stones are kept as the first side's whatever colour it plays: the rules of five
+// do not depend on who began.
+constexpr Side kOwn = Side::First;
+constexpr Side kOpponent = Side::Second;
 
 std::string_view trim(std::string_view s)
 {
@@ -56,27 +58,43 @@ std::vector<std::string_view> fields(std::string_view s)
 
 std::string error(std::string_view reason) { return "ERROR " + std::string(reason); }
 
-struct Point {
+struct Coordinates {
     int x = 0;
     int y = 0;
     int index() const { return y * GomokuAI::kSize + x; }
 };
 
 // "x,y" (or the first two fields of "x,y,who"), both within the board.
-std::optional<Point> parsePoint(std::string_view xs, std::string_view ys)
+std::optional<Coordinates> parsePoint(std::string_view xs, std::string_view ys)
 {
     const auto x = parseInt(xs);
     const auto y = parseInt(ys);
     if (!x || !y || *x < 0 || *x >= GomokuAI::kSize || *y < 0 || *y >= GomokuAI::kSize)
         return std::nullopt;
-    return Point { *x, *y };
+    return Coordinates { *x, *y };
 }
 
 } // namespace
 
-PbrainEngine::PbrainEngine(GomokuAI::Random& rng)
+PbrainEngine::PbrainEngine(Random& rng)
     : m_rng(rng)
 {
+}
+
+const std::vector<PbrainEngine::Command>& PbrainEngine::table()
+{
+    static const std::vector<Command> rows = {
+        { "START", &PbrainEngine::start, false },
+        { "RESTART", &PbrainEngine::restart, true },
+        { "ABOUT", &PbrainEngine::about, false },
+        { "INFO", &PbrainEngine::info, false },
+        { "END", &PbrainEngine::end, false },
+        { "TURN", &PbrainEngine::turn, true },
+        { "BEGIN", &PbrainEngine::begin, true },
+        { "BOARD", &PbrainEngine::board, true },
+        { "TAKEBACK", &PbrainEngine::takeback, true },
+    };
+    return rows;
 }
 
 std::optional<std::string> PbrainEngine::handle(std::string_view line)
@@ -91,44 +109,18 @@ std::optional<std::string> PbrainEngine::handle(std::string_view line)
     const std::string command = upper(line.substr(0, space));
     const std::string_view args
         = space == std::string_view::npos ? std::string_view {} : trim(line.substr(space));
-
-    if (command == "START")
-        return start(args);
-    if (command == "RESTART") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        m_board.fill(0);
-        return "OK";
-    }
-    if (command == "ABOUT")
-        return R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")";
-    if (command == "INFO")
-        return info(args);
-    if (command == "END") {
-        m_finished = true;
-        return std::nullopt;
-    }
-    if (command == "TURN")
-        return turn(args);
-    if (command == "BEGIN") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        return move();
-    }
-    if (command == "BOARD") {
-        if (!m_started)
-            return error("no game started; send START 15 first");
-        m_board.fill(0);
-        m_readingBoard = true;
-        return std::nullopt;
-    }
-    if (command == "TAKEBACK")
-        return takeback(args);
+    const auto& rows = table();
+    const auto row = std::find_if(
+        rows.begin(), rows.end(), [&](const Command& c) { return c.name == command; });
     // The protocol's own answer for commands an engine does not implement.
-    return "UNKNOWN command " + std::string(line.substr(0, std::min<std::size_t>(space, 40)));
+    if (row == rows.end())
+        return "UNKNOWN command " + std::string(line.substr(0, std::min<std::size_t>(space, 40)));
+    if (row->needsGame && !m_started)
+        return error("no game started; send START 15 first");
+    return (this->*row->run)(args);
 }
 
-std::optional<std::string> PbrainEngine::start(std::string_view args)
+PbrainEngine::Answer PbrainEngine::start(std::string_view args)
 {
     const auto size = parseInt(args);
     if (!size)
@@ -140,10 +132,34 @@ std::optional<std::string> PbrainEngine::start(std::string_view args)
     return "OK";
 }
 
-std::optional<std::string> PbrainEngine::turn(std::string_view args)
+PbrainEngine::Answer PbrainEngine::restart(std::string_view)
 {
-    if (!m_started)
-        return error("no game started; send START 15 first");
+    m_board.fill(0);
+    return "OK";
+}
+
+PbrainEngine::Answer PbrainEngine::about(std::string_view)
+{
+    return R"(name="pbrain-xingwan", version="1.0", author="Xingwan", country="CN")";
+}
+
+PbrainEngine::Answer PbrainEngine::end(std::string_view)
+{
+    m_finished = true;
+    return std::nullopt;
+}
+
+PbrainEngine::Answer PbrainEngine::begin(std::string_view) { return move(); }
+
+PbrainEngine::Answer PbrainEngine::board(std::string_view)
+{
+    m_board.fill(0);
+    m_readingBoard = true;
+    return std::nullopt;
+}
+
+PbrainEngine::Answer PbrainEngine::turn(std::string_view args)
+{
     const auto parts = fields(args);
     const auto point = parts.size() == 2 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     if (!point)
@@ -151,14 +167,12 @@ std::optional<std::string> PbrainEngine::turn(std::string_view args)
     if (m_board[point->index()] != 0)
         return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
             + " is already taken");
-    m_board[point->index()] = kOpponent;
+    m_board[point->index()] = stoneOf(kOpponent);
     return move();
 }
 
-std::optional<std::string> PbrainEngine::takeback(std::string_view args)
+PbrainEngine::Answer PbrainEngine::takeback(std::string_view args)
 {
-    if (!m_started)
-        return error("no game started; send START 15 first");
     const auto parts = fields(args);
     const auto point = parts.size() == 2 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     if (!point)
@@ -169,7 +183,7 @@ std::optional<std::string> PbrainEngine::takeback(std::string_view args)
     return "OK";
 }
 
-std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
+PbrainEngine::Answer PbrainEngine::boardLine(std::string_view line)
 {
     const std::string command = upper(line);
     if (command == "DONE") {
@@ -186,16 +200,17 @@ std::optional<std::string> PbrainEngine::boardLine(std::string_view line)
     const auto parts = fields(line);
     const auto point = parts.size() == 3 ? parsePoint(parts[0], parts[1]) : std::nullopt;
     const auto who = parts.size() == 3 ? parseInt(parts[2]) : std::nullopt;
-    if (!point || !who || (*who != kOwn && *who != kOpponent))
+    const auto side = who ? sideFromWire(*who) : std::nullopt;
+    if (!point || !side)
         return error("board lines are x,y,who with x and y within 0-14 and who 1 or 2");
     if (m_board[point->index()] != 0)
         return error("point " + std::to_string(point->x) + "," + std::to_string(point->y)
             + " is already taken");
-    m_board[point->index()] = *who;
+    m_board[point->index()] = stoneOf(*side);
     return std::nullopt;
 }
 
-std::optional<std::string> PbrainEngine::info(std::string_view args)
+PbrainEngine::Answer PbrainEngine::info(std::string_view args)
 {
     const std::size_t space = args.find_first_of(" \t");
     const std::string key = upper(args.substr(0, space));
@@ -211,9 +226,10 @@ std::optional<std::string> PbrainEngine::info(std::string_view args)
 
 std::string PbrainEngine::move()
 {
-    const int index = GomokuAI::pick(m_board, kOwn, m_level, m_rng);
-    if (index < 0)
+    const Point point = GomokuAI::pick(m_board, kOwn, m_level, m_rng);
+    if (!point.isPoint())
         return error("the board is full");
-    m_board[index] = kOwn;
+    const int index = point.index();
+    m_board[index] = stoneOf(kOwn);
     return std::to_string(index % GomokuAI::kSize) + "," + std::to_string(index / GomokuAI::kSize);
 }

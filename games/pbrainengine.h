@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class PbrainEngine {
 public:
-    explicit PbrainEngine(GomokuAI::Random& rng);
+    explicit PbrainEngine(Random& rng);
 
     // Handles one input line and returns the answer line, if the command has one.
     std::optional<std::string> handle(std::string_view line);
@@ -18,18 +19,33 @@ public:
     // True once END has been received; the front end then stops reading.
     bool finished() const { return m_finished; }
     int level() const { return m_level; }
-    // The engine's own stones are 1, the opponent's 2.
+    // The engine's own stones are the first side's, the opponent's the second's.
     const GomokuAI::Board& board() const { return m_board; }
 
 private:
-    std::optional<std::string> start(std::string_view args);
-    std::optional<std::string> turn(std::string_view args);
-    std::optional<std::string> takeback(std::string_view args);
-    std::optional<std::string> boardLine(std::string_view line);
-    std::optional<std::string> info(std::string_view args);
+    using Answer = std::optional<std::string>;
+    // One row of the protocol: a command's name, what answers it, and whether it needs a game
+    // begun with START.
+    struct Command {
+        std::string_view name;
+        Answer (PbrainEngine::*run)(std::string_view args);
+        bool needsGame;
+    };
+    static const std::vector<Command>& table();
+
+    Answer start(std::string_view args);
+    Answer restart(std::string_view args);
+    Answer about(std::string_view args);
+    Answer info(std::string_view args);
+    Answer end(std::string_view args);
+    Answer turn(std::string_view args);
+    Answer begin(std::string_view args);
+    Answer board(std::string_view args);
+    Answer takeback(std::string_view args);
+    Answer boardLine(std::string_view line);
     std::string move();
 
-    GomokuAI::Random& m_rng;
+    Random& m_rng;
     GomokuAI::Board m_board {};
     int m_level = 2;
     bool m_started = false;

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<GomokuAI::Random> rng = randomFromArguments(argc, argv, "pbrain-xingwan");
+    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "pbrain-xingwan");
     if (!rng)
         return 2;
 

@@ -12,42 +12,42 @@ int pieceValue(int code)
     return code <= 0 || code > 14 ? 0 : kValues[typeOf(code)];
 }
 
-int score(const Cells& cells, int color, int to)
+int score(const Cells& cells, Side side, int to)
 {
-    const bool enemyHalf = color == 1 ? to < 45 : to >= 45;
+    const bool enemyHalf = side == kRed ? to < 45 : to >= 45;
     const int column = columnOf(to);
     return pieceValue(cells[to]) + (enemyHalf ? 4 : 0) + std::min(column, 8 - column);
 }
 
-std::vector<Move> scoredMoves(const XiangqiGame& game)
+std::vector<ScoredMove> scoredMoves(const XiangqiGame& game)
 {
-    std::vector<Move> moves;
-    const int color = game.turn();
+    std::vector<ScoredMove> moves;
+    const Side side = game.turn();
     for (int from = 0; from < kCells; ++from) {
-        if (sideOf(game.at(from)) != color)
+        if (sideOf(game.at(from)) != side)
             continue;
         for (const int to : game.legalMoves(from))
-            moves.push_back({ from, to, score(game.cells(), color, to) });
+            moves.push_back({ { from, to }, score(game.cells(), side, to) });
     }
     return moves;
 }
 
-std::optional<Move> pick(const XiangqiGame& game, int level, GomokuAI::Random& rng)
+std::optional<Move> pick(const XiangqiGame& game, int level, Random& rng)
 {
     if (game.over())
         return std::nullopt;
-    std::vector<Move> moves = scoredMoves(game);
+    std::vector<ScoredMove> moves = scoredMoves(game);
     if (moves.empty())
         return std::nullopt;
     // 1. Levels 1 and 2: any legal move.
     if (level < 3)
-        return moves[rng.below(static_cast<int>(moves.size()))];
+        return moves[rng.below(static_cast<int>(moves.size()))].move;
     // 2. Levels 3 and 4: one of the three best; the stable sort keeps the generation order
     // among equals, so the same position and random draw always give the same move.
-    std::stable_sort(
-        moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.score > b.score; });
+    std::stable_sort(moves.begin(), moves.end(),
+        [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
     const int top = std::min<int>(3, static_cast<int>(moves.size()));
-    return moves[rng.below(top)];
+    return moves[rng.below(top)].move;
 }
 
 } // namespace XiangqiAI

@@ -61,7 +61,7 @@ std::string quoted(std::string_view text)
 
 } // namespace
 
-XiangqiEngine::XiangqiEngine(GomokuAI::Random& rng)
+XiangqiEngine::XiangqiEngine(Random& rng)
     : m_rng(rng)
 {
 }
@@ -71,43 +71,62 @@ std::string XiangqiEngine::fen() const
     return toFen({ m_game.cells(), m_game.turn(), m_halfmoves, m_fullmove });
 }
 
+const std::vector<XiangqiEngine::Command>& XiangqiEngine::table()
+{
+    static const std::vector<Command> rows = {
+        { "uci", &XiangqiEngine::uci },
+        { "isready", &XiangqiEngine::isReady },
+        { "ucinewgame", &XiangqiEngine::newGame },
+        { "position", &XiangqiEngine::position },
+        { "go", &XiangqiEngine::go },
+        { "stop", &XiangqiEngine::stop },
+        { "setoption", &XiangqiEngine::setOption },
+        { "d", &XiangqiEngine::display },
+        { "quit", &XiangqiEngine::quit },
+    };
+    return rows;
+}
+
 std::vector<std::string> XiangqiEngine::handle(std::string_view line)
 {
     const Words w = words(line);
     if (w.empty())
         return {};
-    const std::string_view command = w[0];
-    if (command == "uci")
-        return { "id name xingwan-xiangqi", "id author Xingwan",
-            "option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4",
-            "uciok" };
-    if (command == "isready")
-        return { "readyok" };
-    if (command == "ucinewgame") {
-        m_game = XiangqiGame();
-        m_halfmoves = 0;
-        m_fullmove = 1;
-        return {};
-    }
-    if (command == "position")
-        return position(w);
-    if (command == "go")
-        return go(w);
-    if (command == "setoption")
-        return setOption(w);
-    // The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
-    if (command == "stop")
-        return {};
-    if (command == "d")
-        return display();
-    if (command == "quit") {
-        m_finished = true;
-        return {};
-    }
-    return say("unknown command: " + quoted(command));
+    const auto& rows = table();
+    const auto row
+        = std::find_if(rows.begin(), rows.end(), [&](const Command& c) { return c.name == w[0]; });
+    if (row == rows.end())
+        return say("unknown command: " + quoted(w[0]));
+    return (this->*row->run)(w);
 }
 
-std::vector<std::string> XiangqiEngine::position(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::uci(const Words&)
+{
+    return { "id name xingwan-xiangqi", "id author Xingwan",
+        "option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4",
+        "uciok" };
+}
+
+XiangqiEngine::Lines XiangqiEngine::isReady(const Words&) { return { "readyok" }; }
+
+XiangqiEngine::Lines XiangqiEngine::newGame(const Words&)
+{
+    m_game = XiangqiGame();
+    m_halfmoves = 0;
+    m_fullmove = 1;
+    return {};
+}
+
+// The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
+XiangqiEngine::Lines XiangqiEngine::stop(const Words&) { return {}; }
+
+XiangqiEngine::Lines XiangqiEngine::quit(const Words&)
+{
+    m_finished = true;
+    return {};
+}
+
+XiangqiEngine::Lines XiangqiEngine::position(const Words& w)
 {
     // position startpos [moves ...] | position fen <up to six fields> [moves ...]
     std::size_t at = 1;
@@ -134,10 +153,10 @@ std::vector<std::string> XiangqiEngine::position(const Words& w)
     for (++at; at < w.size(); ++at) {
         const auto move = parseMove(w[at]);
         const bool capture = move && game.at(move->to) != 0;
-        if (!move || !game.applyMove(move->from, move->to))
+        if (!move || !game.play(*move))
             return say("error: illegal move " + quoted(w[at]) + ", position unchanged");
         halfmoves = capture ? 0 : halfmoves + 1;
-        fullmove += game.history().back().before[move->from] >= 8 ? 1 : 0;
+        fullmove += sideOf(game.history().back().before[move->from]) == kBlack ? 1 : 0;
     }
     m_game = std::move(game);
     m_halfmoves = halfmoves;
@@ -145,7 +164,7 @@ std::vector<std::string> XiangqiEngine::position(const Words& w)
     return {};
 }
 
-std::vector<std::string> XiangqiEngine::go(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::go(const Words& w)
 {
     if (w.size() > 1 && w[1] == "perft") {
         const auto depth = w.size() == 3 ? number(w[2]) : std::nullopt;
@@ -156,7 +175,7 @@ std::vector<std::string> XiangqiEngine::go(const Words& w)
         // A game already decided has no moves to count.
         if (!m_game.over()) {
             for (const DivideEntry& e : perftDivide(m_game.cells(), m_game.turn(), *depth)) {
-                out.push_back(moveName(e.from, e.to) + ": " + std::to_string(e.nodes));
+                out.push_back(moveName(e.move) + ": " + std::to_string(e.nodes));
                 total += e.nodes;
             }
         }
@@ -168,10 +187,10 @@ std::vector<std::string> XiangqiEngine::go(const Words& w)
     const auto move = XiangqiAI::pick(m_game, m_level, m_rng);
     if (!move)
         return { "bestmove (none)" };
-    return { "bestmove " + moveName(move->from, move->to) };
+    return { "bestmove " + moveName(*move) };
 }
 
-std::vector<std::string> XiangqiEngine::setOption(const Words& w)
+XiangqiEngine::Lines XiangqiEngine::setOption(const Words& w)
 {
     // setoption name Level value N
     if (w.size() != 5 || w[1] != "name" || w[3] != "value")
@@ -185,7 +204,7 @@ std::vector<std::string> XiangqiEngine::setOption(const Words& w)
     return {};
 }
 
-std::vector<std::string> XiangqiEngine::display() const
+XiangqiEngine::Lines XiangqiEngine::display(const Words&)
 {
     static constexpr std::string_view kLetters = ".kabnrcp";
     std::vector<std::string> out;
@@ -195,7 +214,7 @@ std::vector<std::string> XiangqiEngine::display() const
         for (int column = 0; column < kColumns; ++column) {
             const int code = m_game.at(indexOf(column, row));
             const char letter = kLetters[code == 0 ? 0 : typeOf(code)];
-            line += sideOf(code) == 1 ? static_cast<char>(std::toupper(letter)) : letter;
+            line += sideOf(code) == kRed ? static_cast<char>(std::toupper(letter)) : letter;
             line += column + 1 < kColumns ? " " : "";
         }
         out.push_back(line);

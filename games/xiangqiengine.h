@@ -3,7 +3,7 @@
 // any number of lines out, so the move generator can be checked against other programs.
 #pragma once
 
-#include <games/gomokuai.h>
+#include <games/random.h>
 #include <games/xiangqifen.h>
 #include <games/xiangqigame.h>
 
@@ -13,7 +13,7 @@
 
 class XiangqiEngine {
 public:
-    explicit XiangqiEngine(GomokuAI::Random& rng);
+    explicit XiangqiEngine(Random& rng);
 
     static constexpr int kMaxPerftDepth = 5; // perft(5) is 133 million nodes; 6 takes minutes
     static constexpr int kDefaultLevel = 4;
@@ -30,12 +30,25 @@ public:
 
 private:
     using Words = std::vector<std::string_view>;
-    std::vector<std::string> position(const Words& words);
-    std::vector<std::string> go(const Words& words);
-    std::vector<std::string> setOption(const Words& words);
-    std::vector<std::string> display() const;
+    using Lines = std::vector<std::string>;
+    // One row of the protocol: a command's name and what answers it (given the whole line).
+    struct Command {
+        std::string_view name;
+        Lines (XiangqiEngine::*run)(const Words& words);
+    };
+    static const std::vector<Command>& table();
 
-    GomokuAI::Random& m_rng;
+    Lines uci(const Words& words);
+    Lines isReady(const Words& words);
+    Lines newGame(const Words& words);
+    Lines position(const Words& words);
+    Lines go(const Words& words);
+    Lines stop(const Words& words);
+    Lines setOption(const Words& words);
+    Lines display(const Words& words);
+    Lines quit(const Words& words);
+
+    Random& m_rng;
     XiangqiGame m_game;
     int m_halfmoves = 0;
     int m_fullmove = 1;

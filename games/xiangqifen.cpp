@@ -18,7 +18,7 @@ namespace {
         const auto at = kLetters.find(lower);
         if (at == std::string_view::npos)
             return 0;
-        return codeOf(red ? 1 : 2, static_cast<int>(at) + 1);
+        return codeOf(red ? kRed : kBlack, static_cast<int>(at) + 1);
     }
 
     std::vector<std::string_view> split(std::string_view text, char by)
@@ -76,10 +76,10 @@ std::optional<Position> parseFen(std::string_view fen, std::string* error)
                     return fail(error, "a rank holds more than 9 points");
                 position.cells[indexOf(column, row)] = static_cast<std::int8_t>(code);
                 if (typeOf(code) == General) {
-                    const int side = sideOf(code);
-                    ++generals[side];
+                    const Side side = *sideOf(code);
+                    ++generals[wire(side)];
                     const bool palace
-                        = column >= 3 && column <= 5 && (side == 1 ? row >= 7 : row <= 2);
+                        = column >= 3 && column <= 5 && (side == kRed ? row >= 7 : row <= 2);
                     if (!palace)
                         return fail(error, "a general stands outside its palace");
                 }
@@ -97,9 +97,9 @@ std::optional<Position> parseFen(std::string_view fen, std::string* error)
         return fail(error, "each side needs exactly one general");
 
     if (fields[1] == "w" || fields[1] == "r")
-        position.turn = 1;
+        position.turn = kRed;
     else if (fields[1] == "b")
-        position.turn = 2;
+        position.turn = kBlack;
     else
         return fail(error, "the side to move is w or b");
     if (fields.size() >= 5) {
@@ -114,7 +114,7 @@ std::optional<Position> parseFen(std::string_view fen, std::string* error)
             return fail(error, "the move counters must be non-negative numbers");
         position.fullmove = std::max(*full, 1);
     }
-    if (isChecked(position.cells, 3 - position.turn))
+    if (isChecked(position.cells, other(position.turn)))
         return fail(error, "the side not to move is in check");
     return position;
 }
@@ -134,14 +134,14 @@ std::string toFen(const Position& position)
                 out += static_cast<char>('0' + gap);
             gap = 0;
             const char letter = kLetters[typeOf(code) - 1];
-            out += sideOf(code) == 1 ? static_cast<char>(letter - 'a' + 'A') : letter;
+            out += sideOf(code) == kRed ? static_cast<char>(letter - 'a' + 'A') : letter;
         }
         if (gap > 0)
             out += static_cast<char>('0' + gap);
         if (row + 1 < kRows)
             out += '/';
     }
-    out += position.turn == 2 ? " b - - " : " w - - ";
+    out += position.turn == kBlack ? " b - - " : " w - - ";
     out += std::to_string(position.halfmoves) + ' ' + std::to_string(position.fullmove);
     return out;
 }
@@ -156,7 +156,7 @@ std::string moveName(int from, int to)
     return out;
 }
 
-std::optional<MoveText> parseMove(std::string_view text)
+std::optional<Move> parseMove(std::string_view text)
 {
     if (text.size() != 4)
         return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<MoveText> parseMove(std::string_view text)
             return std::nullopt;
         points[k] = indexOf(file - 'a', kRows - 1 - (rank - '0'));
     }
-    return MoveText { points[0], points[1] };
+    return Move { points[0], points[1] };
 }
 
 } // namespace Xiangqi

@@ -16,7 +16,7 @@ inline constexpr std::string_view kStartFen
 
 struct Position {
     Cells cells {};
-    int turn = 1;
+    Side turn = kRed;
     int halfmoves = 0; // moves since the last capture
     int fullmove = 1; // rises after each Black move
 };
@@ -29,11 +29,8 @@ std::string toFen(const Position& position);
 
 // "h2e2" for a move from `from` to `to`.
 std::string moveName(int from, int to);
-struct MoveText {
-    int from;
-    int to;
-};
+inline std::string moveName(Move move) { return moveName(move.from, move.to); }
 // The points of a four-letter move, or nothing for any other text.
-std::optional<MoveText> parseMove(std::string_view text);
+std::optional<Move> parseMove(std::string_view text);
 
 } // namespace Xiangqi

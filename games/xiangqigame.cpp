@@ -7,25 +7,25 @@ XiangqiGame::XiangqiGame()
 {
 }
 
-XiangqiGame XiangqiGame::fromPosition(const Cells& cells, int turn)
+XiangqiGame XiangqiGame::fromPosition(const Cells& cells, Side turn)
 {
     XiangqiGame game;
     game.m_cells = cells;
-    game.m_turn = turn == 2 ? 2 : 1;
+    game.m_turn = turn;
     if (!game.hasLegalMove(game.m_turn))
         game.m_ending = Ending::NoMoves;
     return game;
 }
 
-int XiangqiGame::winner() const
+std::optional<Side> XiangqiGame::winner() const
 {
     switch (m_ending) {
     case Ending::GeneralTaken:
-        return m_captured == General ? 2 : 1;
+        return m_captured == General ? kBlack : kRed;
     case Ending::NoMoves:
-        return 3 - m_turn;
+        return other(m_turn);
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -35,7 +35,7 @@ std::string XiangqiGame::endText() const
     case Ending::GeneralTaken:
         return m_captured == General ? "黑方胜（擒帅）" : "红方胜（擒将）";
     case Ending::NoMoves:
-        return std::string(m_turn == 1 ? "黑方" : "红方") + "胜（将死/困毙）";
+        return std::string(m_turn == kRed ? "黑方" : "红方") + "胜（将死/困毙）";
     default:
         return {};
     }
@@ -56,11 +56,11 @@ std::vector<int> XiangqiGame::legalMoves(int from) const
     return out;
 }
 
-std::vector<int> XiangqiGame::legalMovesFor(int color) const
+std::vector<int> XiangqiGame::legalMovesFor(Side side) const
 {
     std::vector<int> out;
     for (int from = 0; from < kCells; ++from) {
-        if (sideOf(m_cells[from]) == color) {
+        if (sideOf(m_cells[from]) == side) {
             const auto moves = legalMoves(from);
             out.insert(out.end(), moves.begin(), moves.end());
         }
@@ -68,12 +68,26 @@ std::vector<int> XiangqiGame::legalMovesFor(int color) const
     return out;
 }
 
-bool XiangqiGame::hasLegalMove(int color) const
+std::vector<Move> XiangqiGame::moves() const
+{
+    std::vector<Move> out;
+    if (over())
+        return out;
+    for (int from = 0; from < kCells; ++from) {
+        if (sideOf(m_cells[from]) == m_turn) {
+            for (const int to : legalMoves(from))
+                out.push_back({ from, to });
+        }
+    }
+    return out;
+}
+
+bool XiangqiGame::hasLegalMove(Side side) const
 {
     Cells scratch = m_cells;
     std::int8_t targets[kMaxTargets];
     for (int from = 0; from < kCells; ++from) {
-        if (sideOf(m_cells[from]) != color)
+        if (sideOf(m_cells[from]) != side)
             continue;
         const int n = pseudoTargets(m_cells, from, targets);
         for (int k = 0; k < n; ++k) {
@@ -84,21 +98,21 @@ bool XiangqiGame::hasLegalMove(int color) const
     return false;
 }
 
-bool XiangqiGame::isLegal(int from, int to) const
+bool XiangqiGame::isLegal(Move move) const
 {
-    if (to < 0 || to >= kCells)
+    if (move.to < 0 || move.to >= kCells)
         return false;
-    for (const int t : legalMoves(from)) {
-        if (t == to)
+    for (const int t : legalMoves(move.from)) {
+        if (t == move.to)
             return true;
     }
     return false;
 }
 
-bool XiangqiGame::applyMove(int from, int to)
+bool XiangqiGame::play(Move move)
 {
-    if (over() || from < 0 || from >= kCells || sideOf(m_cells[from]) != m_turn
-        || !isLegal(from, to))
+    const auto [from, to] = move;
+    if (over() || from < 0 || from >= kCells || sideOf(m_cells[from]) != m_turn || !isLegal(move))
         return false;
     // 1. Move, keeping the board before it.
     m_history.push_back({ from, to, m_cells });
@@ -113,7 +127,7 @@ bool XiangqiGame::applyMove(int from, int to)
         return true;
     }
     // 3. The other side moves, 4. unless it cannot: checkmate and stalemate both lose.
-    m_turn = 3 - m_turn;
+    m_turn = other(m_turn);
     if (!hasLegalMove(m_turn))
         m_ending = Ending::NoMoves;
     return true;
@@ -126,7 +140,7 @@ bool XiangqiGame::undo()
     const Entry& last = m_history.back();
     m_cells = last.before;
     // The mover moves again (also after a general was taken, when the turn had not passed).
-    m_turn = sideOf(m_cells[last.from]);
+    m_turn = *sideOf(m_cells[last.from]);
     m_history.pop_back();
     m_ending = Ending::None;
     m_captured = 0;

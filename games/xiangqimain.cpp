@@ -10,8 +10,7 @@
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<GomokuAI::Random> rng
-        = randomFromArguments(argc, argv, "xingwan-xiangqi");
+    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "xingwan-xiangqi");
     if (!rng)
         return 2;
 

@@ -5,16 +5,16 @@
 namespace Xiangqi {
 namespace {
 
-    int generalOf(const Cells& cells, int color)
+    int generalOf(const Cells& cells, Side side)
     {
-        const auto* at = static_cast<const std::int8_t*>(
-            std::memchr(cells.data(), codeOf(color, General), cells.size()));
+        const auto* at = static_cast<const Cell*>(
+            std::memchr(cells.data(), codeOf(side, General), cells.size()));
         return at ? static_cast<int>(at - cells.data()) : -1;
     }
 
     // Made and unmade in place on one board; the general's point is carried along instead of
     // being looked up after every move.
-    std::uint64_t walk(Cells& cells, int turn, int depth)
+    std::uint64_t walk(Cells& cells, Side turn, int depth)
     {
         std::uint64_t nodes = 0;
         const int general = generalOf(cells, turn);
@@ -35,7 +35,7 @@ namespace {
                     if (depth <= 1)
                         ++nodes;
                     else if (captured == 0 || typeOf(captured) != General)
-                        nodes += walk(cells, 3 - turn, depth - 1);
+                        nodes += walk(cells, other(turn), depth - 1);
                 }
                 cells[from] = moved;
                 cells[to] = captured;
@@ -46,19 +46,19 @@ namespace {
 
 } // namespace
 
-std::uint64_t perft(const Cells& cells, int turn, int depth)
+std::uint64_t perft(const Cells& cells, Side turn, int depth)
 {
     if (depth <= 0)
         return 1;
     Cells board = cells;
-    return walk(board, turn == 2 ? 2 : 1, depth);
+    return walk(board, turn, depth);
 }
 
-std::vector<DivideEntry> perftDivide(const Cells& cells, int turn, int depth)
+std::vector<DivideEntry> perftDivide(const Cells& cells, Side turn, int depth)
 {
     std::vector<DivideEntry> out;
     Cells board = cells;
-    const int side = turn == 2 ? 2 : 1;
+    const Side side = turn;
     std::int8_t targets[kMaxTargets];
     for (int from = 0; from < kCells; ++from) {
         if (sideOf(board[from]) != side)
@@ -72,7 +72,8 @@ std::vector<DivideEntry> perftDivide(const Cells& cells, int turn, int depth)
             board[to] = moved;
             board[from] = 0;
             const bool ends = captured != 0 && typeOf(captured) == General;
-            out.push_back({ from, to, ends && depth > 1 ? 0 : perft(board, 3 - side, depth - 1) });
+            out.push_back(
+                { { from, to }, ends && depth > 1 ? 0 : perft(board, other(side), depth - 1) });
             board[from] = moved;
             board[to] = captured;
         }

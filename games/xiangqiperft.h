@@ -11,14 +11,13 @@ namespace Xiangqi {
 
 // Leaf count of the legal-move tree `depth` plies deep from `cells` with `turn` to move;
 // 1 for depth 0. A side without a legal move has no continuations.
-std::uint64_t perft(const Cells& cells, int turn, int depth);
+std::uint64_t perft(const Cells& cells, Side turn, int depth);
 
 struct DivideEntry {
-    int from;
-    int to;
+    Move move;
     std::uint64_t nodes;
 };
 // The same split by root move, in generation order (depth at least 1).
-std::vector<DivideEntry> perftDivide(const Cells& cells, int turn, int depth);
+std::vector<DivideEntry> perftDivide(const Cells& cells, Side turn, int depth);
 
 } // namespace Xiangqi

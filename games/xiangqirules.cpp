@@ -110,9 +110,9 @@ namespace {
     constexpr Tables kTables = buildTables();
 
     // May a piece of `side` end on a point holding `code`?
-    inline bool takes(int side, int code) { return code == 0 || (side == 1) == (code >= 8); }
+    inline bool takes(Side side, int code) { return code == 0 || (side == kRed) == (code >= 8); }
 
-    int hops(const Cells& cells, const Hops& h, int side, std::int8_t* out)
+    int hops(const Cells& cells, const Hops& h, Side side, std::int8_t* out)
     {
         int n = 0;
         for (int k = 0; k < h.size; ++k) {
@@ -128,18 +128,19 @@ namespace {
 Cells initialCells()
 {
     Cells cells {};
-    constexpr std::int8_t back[kColumns] = { 5, 4, 3, 2, 1, 2, 3, 4, 5 };
+    constexpr Type back[kColumns]
+        = { Chariot, Horse, Elephant, Advisor, General, Advisor, Elephant, Horse, Chariot };
     for (int c = 0; c < kColumns; ++c) {
-        cells[indexOf(c, 0)] = static_cast<std::int8_t>(back[c] + 7);
-        cells[indexOf(c, 9)] = back[c];
+        cells[indexOf(c, 0)] = codeOf(kBlack, back[c]);
+        cells[indexOf(c, 9)] = codeOf(kRed, back[c]);
     }
     for (const int c : { 1, 7 }) {
-        cells[indexOf(c, 2)] = codeOf(2, Cannon);
-        cells[indexOf(c, 7)] = Cannon;
+        cells[indexOf(c, 2)] = codeOf(kBlack, Cannon);
+        cells[indexOf(c, 7)] = codeOf(kRed, Cannon);
     }
     for (int c = 0; c < kColumns; c += 2) {
-        cells[indexOf(c, 3)] = codeOf(2, Soldier);
-        cells[indexOf(c, 6)] = Soldier;
+        cells[indexOf(c, 3)] = codeOf(kBlack, Soldier);
+        cells[indexOf(c, 6)] = codeOf(kRed, Soldier);
     }
     return cells;
 }
@@ -149,8 +150,8 @@ int pseudoTargets(const Cells& cells, int from, std::int8_t* out)
     const int code = cells[from];
     if (code == 0)
         return 0;
-    const int side = sideOf(code);
-    const int s = side - 1;
+    const Side side = *sideOf(code);
+    const int s = wire(side) - 1;
     switch (typeOf(code)) {
     case Chariot:
     case Cannon: {
@@ -187,9 +188,9 @@ int pseudoTargets(const Cells& cells, int from, std::int8_t* out)
     }
 }
 
-bool isAttacked(const Cells& cells, int g, int color)
+bool isAttacked(const Cells& cells, int g, Side side)
 {
-    const int enemy = 3 - color;
+    const Side enemy = other(side);
     const int chariot = codeOf(enemy, Chariot), general = codeOf(enemy, General);
     const int cannon = codeOf(enemy, Cannon);
     // 1. Lines: a chariot or the general first, or a cannon behind exactly one screen.
@@ -209,7 +210,7 @@ bool isAttacked(const Cells& cells, int g, int color)
     // 2. Soldiers: in front of the general as the enemy sees it, or beside it.
     const int soldier = codeOf(enemy, Soldier);
     const int c = columnOf(g), r = rowOf(g);
-    const int front = color == 1 ? r - 1 : r + 1;
+    const int front = side == kRed ? r - 1 : r + 1;
     if (front >= 0 && front < kRows && cells[indexOf(c, front)] == soldier)
         return true;
     if ((c > 0 && cells[g - 1] == soldier) || (c < kColumns - 1 && cells[g + 1] == soldier))
@@ -225,20 +226,20 @@ bool isAttacked(const Cells& cells, int g, int color)
     return false;
 }
 
-bool isChecked(const Cells& cells, int color)
+bool isChecked(const Cells& cells, Side side)
 {
-    const auto* at = static_cast<const std::int8_t*>(
-        std::memchr(cells.data(), codeOf(color, General), cells.size()));
-    return at != nullptr && isAttacked(cells, static_cast<int>(at - cells.data()), color);
+    const auto* at
+        = static_cast<const Cell*>(std::memchr(cells.data(), codeOf(side, General), cells.size()));
+    return at != nullptr && isAttacked(cells, static_cast<int>(at - cells.data()), side);
 }
 
 bool leavesInCheck(Cells& cells, int from, int to)
 {
-    const std::int8_t moved = cells[from];
-    const std::int8_t captured = cells[to];
+    const Cell moved = cells[from];
+    const Cell captured = cells[to];
     cells[to] = moved;
     cells[from] = 0;
-    const bool checked = isChecked(cells, sideOf(moved));
+    const bool checked = isChecked(cells, *sideOf(moved));
     cells[from] = moved;
     cells[to] = captured;
     return checked;

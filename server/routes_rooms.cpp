@@ -158,16 +158,16 @@ namespace {
             return Reply::refuse(status::kConflict, "还没轮到你");
         const int index = static_cast<int>(*y * GomokuAI::kSize + *x);
         // The room keeps the board and the turn; the rules value judges the stone.
-        GomokuGame game = GomokuGame::resume(room->board, room->turn);
-        if (!game.place(index))
+        GomokuGame game = GomokuGame::resume(room->board, *sideFromWire(room->turn));
+        if (!game.play(Point(index)))
             return Reply::refuse(status::kConflict, "这里已经有棋子了");
         room->board = game.board();
         room->moves += 1;
         room->lastMove = index;
-        room->turn = game.turn();
+        room->turn = wire(game.turn());
         if (game.over()) {
             room->state = "done";
-            room->winner = game.winner();
+            room->winner = game.winner() ? wire(*game.winner()) : 0;
         }
         call.repo->saveRoom(*room);
         if (room->state == "done")

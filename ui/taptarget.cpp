@@ -13,7 +13,7 @@ void TapTarget::attachTo(QWidget* view)
     if (QWidget* old = this->view())
         old->removeEventFilter(this);
     setParent(view);
-    m_pressed = false;
+    m_tap.cancel();
     if (view)
         view->installEventFilter(this);
 }
@@ -38,23 +38,26 @@ bool TapTarget::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;
-        // Taken here so the release comes back to this view.
-        m_pressed = view->isEnabled();
+        // Taken here so the release comes back to this view. The press may have come up from a
+        // label inside the card, so the point is taken from the screen.
+        if (view->isEnabled())
+            m_tap.press(view->mapFromGlobal(mouse->globalPosition()), mouse->button());
+        else
+            m_tap.cancel();
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !m_pressed)
+        if (mouse->button() != Qt::LeftButton || !m_tap.pressed())
             break;
-        m_pressed = false;
-        // A press that slides off the view before release is not a tap.
-        if (view->rect().contains(view->mapFromGlobal(mouse->globalPosition().toPoint())))
+        if (m_tap.release(view->mapFromGlobal(mouse->globalPosition()), mouse->button(),
+                QRectF(view->rect())))
             fire(view);
         return true;
     }
     case QEvent::Hide:
     case QEvent::EnabledChange:
-        m_pressed = false;
+        m_tap.cancel();
         break;
     default:
         break;

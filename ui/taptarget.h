@@ -1,13 +1,15 @@
 #pragma once
 
+#include <ui/pointertap.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <type_traits>
 
-// Turns a single tap (press and release inside) on a view into a call of one of a page's
-// actions, given the tapped view. The page is held weakly: once it is destroyed, taps do
+// Turns a single tap on a view (as PointerTap tells it from a drag) into a call of one of a
+// page's actions, given the tapped view. The page is held weakly: once it is destroyed, taps do
 // nothing. attachTo() makes the view own the target, so the target lives as long as the view.
 //
 //   TapTarget::attach(card, this, &ChessTrainingPage::tapGame);   // void tapGame(QWidget*)
@@ -55,5 +57,5 @@ protected:
 private:
     QPointer<QObject> m_page;
     std::function<void(QObject*, QWidget*)> m_action;
-    bool m_pressed = false;
+    PointerTap m_tap;
 };

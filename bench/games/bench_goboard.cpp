@@ -13,14 +13,14 @@ void BM_PaintBoard(benchmark::State& state)
     GoBoard board;
     board.resize(358, 366);
     GoGame game;
-    GomokuAI::SeededRandom rng(40);
+    SeededRandom rng(40);
     while (game.history().size() < 200) {
-        const int p = GoAI::pick(game, game.turn(), rng);
-        if (p < 0 || !game.tryPlace(p, game.turn()))
-            game.passMove();
+        const Point p = GoAI::pick(game, game.turn(), rng);
+        if (!p.isPoint() || !game.play(p))
+            game.play(Point::pass());
     }
     board.setCells(game.cells());
-    board.setLastIndex(game.lastIndex());
+    board.setLastIndex(game.lastMove().index());
 
     paintRepeatedly(state, board);
 }

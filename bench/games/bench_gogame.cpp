@@ -10,12 +10,12 @@ namespace {
 // A random game of the computer against itself, stopped after `plies` moves (passes count).
 GoGame randomGame(int plies, std::uint64_t seed)
 {
-    GomokuAI::SeededRandom rng(seed);
+    SeededRandom rng(seed);
     GoGame game;
     for (int ply = 0; ply < plies && !game.over(); ++ply) {
-        const int p = GoAI::pick(game, game.turn(), rng);
-        if (p < 0 || !game.tryPlace(p, game.turn()))
-            game.passMove();
+        const Point p = GoAI::pick(game, game.turn(), rng);
+        if (!p.isPoint() || !game.play(p))
+            game.play(Point::pass());
     }
     return game;
 }
@@ -35,9 +35,9 @@ GoGame eyesGame()
     GoGame game;
     for (int i = 0; i < GoGame::kCells; ++i) {
         if (!((i / 19) % 3 == 1 && (i % 19) % 3 == 1))
-            game.tryPlace(i, 1);
+            game.play(Side::First, Point(i));
     }
-    game.setTurn(2);
+    game.setTurn(Side::Second);
     return game;
 }
 
@@ -48,35 +48,34 @@ const GoGame& crowded()
     return game;
 }
 
-void BM_IsValidPlaceEveryPoint(benchmark::State& state)
+void BM_IsLegalEveryPoint(benchmark::State& state)
 {
     const GoGame& game = crowded();
     for (auto _ : state) {
         int legal = 0;
         for (int i = 0; i < GoGame::kCells; ++i)
-            legal += game.isValidPlace(i, game.turn());
+            legal += game.isLegal(game.turn(), Point(i));
         benchmark::DoNotOptimize(legal);
     }
     state.counters["stones"] = stones(game);
     state.SetItemsProcessed(state.iterations() * GoGame::kCells);
 }
-BENCHMARK(BM_IsValidPlaceEveryPoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsLegalEveryPoint)->Unit(benchmark::kMicrosecond);
 
 // A placement and its undo on the crowded board (the undo only restores a saved board).
-void BM_TryPlaceAndUndo(benchmark::State& state)
+void BM_PlayAndUndo(benchmark::State& state)
 {
     GoGame game = crowded();
-    GomokuAI::SeededRandom rng(5);
-    const int color = game.turn();
-    const int p = GoAI::pick(game, color, rng);
-    game.tryPlace(p, color); // the history's room for one more entry exists from now on
+    SeededRandom rng(5);
+    const Point p = GoAI::pick(game, game.turn(), rng);
+    game.play(p); // the history's room for one more entry exists from now on
     game.undo();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(game.tryPlace(p, color));
+        benchmark::DoNotOptimize(game.play(p));
         game.undo();
     }
 }
-BENCHMARK(BM_TryPlaceAndUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayAndUndo)->Unit(benchmark::kMicrosecond);
 
 void BM_RandomGameOf300Moves(benchmark::State& state)
 {
@@ -101,7 +100,7 @@ void BM_ComputerMove(benchmark::State& state)
 {
     static const GoGame eyes = eyesGame();
     const GoGame& game = state.range(0) == 0 ? crowded() : eyes;
-    GomokuAI::SeededRandom rng(9);
+    SeededRandom rng(9);
     for (auto _ : state)
         benchmark::DoNotOptimize(GoAI::pick(game, game.turn(), rng));
 }

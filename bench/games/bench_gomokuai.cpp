@@ -12,7 +12,9 @@ using GomokuAI::Board;
 bool someoneThreatensFive(const Board& board)
 {
     for (int i = 0; i < GomokuAI::kCells; ++i) {
-        if (board[i] == 0 && (GomokuAI::winLine(board, i, 1) || GomokuAI::winLine(board, i, 2)))
+        if (board[i] == 0
+            && (GomokuAI::winLine(board, i, Side::First)
+                || GomokuAI::winLine(board, i, Side::Second)))
             return true;
     }
     return false;
@@ -23,7 +25,7 @@ bool someoneThreatensFive(const Board& board)
 Board middleGame()
 {
     Board board {};
-    GomokuAI::SeededRandom rng(40);
+    SeededRandom rng(40);
     int placed = 0;
     while (placed < 40) {
         const int index = (2 + rng.below(11)) * 15 + 2 + rng.below(11);
@@ -52,7 +54,7 @@ Board nearlyFull()
 
 void pickOn(benchmark::State& state, const Board& board, int level)
 {
-    GomokuAI::SeededRandom rng(1);
+    SeededRandom rng(1);
     state.counters["candidates"] = static_cast<double>(GomokuAI::adjacent(board,
         [&] {
             std::vector<int> empties;
@@ -64,7 +66,7 @@ void pickOn(benchmark::State& state, const Board& board, int level)
         }())
                                                            .size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(GomokuAI::pick(board, 1, level, rng));
+        benchmark::DoNotOptimize(GomokuAI::pick(board, Side::First, level, rng));
 }
 
 void BM_PickEmptyBoard(benchmark::State& state)
@@ -91,7 +93,7 @@ void BM_WinLineFive(benchmark::State& state)
     for (int x = 3; x < 8; ++x)
         board[7 * 15 + x] = 1;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GomokuAI::winLine(board, 7 * 15 + 5, 1));
+        benchmark::DoNotOptimize(GomokuAI::winLine(board, 7 * 15 + 5, Side::First));
 }
 BENCHMARK(BM_WinLineFive);
 
@@ -100,7 +102,7 @@ void BM_WinLineNone(benchmark::State& state)
     const Board board = middleGame();
     int index = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GomokuAI::winLine(board, index, 1));
+        benchmark::DoNotOptimize(GomokuAI::winLine(board, index, Side::First));
         index = (index + 1) % GomokuAI::kCells;
     }
 }

@@ -12,7 +12,7 @@ void BM_PaintBoard(benchmark::State& state)
     GomokuBoard board;
     board.resize(358, 366);
     GomokuAI::Board cells {};
-    GomokuAI::SeededRandom rng(40);
+    SeededRandom rng(40);
     for (int placed = 0; placed < 40;) {
         const int index = rng.below(GomokuAI::kCells);
         if (cells[index] == 0)

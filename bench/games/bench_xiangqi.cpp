@@ -24,7 +24,7 @@ void BM_PerftStart(benchmark::State& state)
     const int depth = static_cast<int>(state.range(0));
     std::uint64_t nodes = 0;
     for (auto _ : state) {
-        nodes = Xiangqi::perft(start, 1, depth);
+        nodes = Xiangqi::perft(start, Xiangqi::kRed, depth);
         benchmark::DoNotOptimize(nodes);
     }
     state.counters["leaves"] = static_cast<double>(nodes);
@@ -48,7 +48,7 @@ BENCHMARK(BM_LegalMovesForMiddleGame)->Unit(benchmark::kMicrosecond);
 void BM_ComputerMove(benchmark::State& state)
 {
     const XiangqiGame game = middleGame();
-    GomokuAI::SeededRandom rng(1);
+    SeededRandom rng(1);
     const int level = static_cast<int>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(XiangqiAI::pick(game, level, rng));

@@ -1,6 +1,5 @@
 #include "goboard.h"
 
-#include <QApplication>
 #include <QLineF>
 #include <QList>
 #include <QMouseEvent>
@@ -73,21 +72,15 @@ int GoBoard::indexAt(QSizeF size, QPointF pos)
 
 void GoBoard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressAt = event->position();
+    m_tap.press(event);
     event->accept();
 }
 
 void GoBoard::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A tap lifts about where it went down; a drag (say, to scroll the page) is no tap.
-    const bool tap = m_pressed && event->button() == Qt::LeftButton
-        && (event->position() - m_pressAt).manhattanLength() < QApplication::startDragDistance();
-    m_pressed = false;
+    const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
-    if (!tap)
-        return;
-    const int index = indexAt(size(), event->position());
+    const int index = at ? indexAt(size(), *at) : -1;
     if (index >= 0)
         emit tapped(index);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <games/gogame.h>
+#include <ui/pointertap.h>
 
 #include <QPixmap>
 #include <QPointF>
@@ -50,8 +51,7 @@ private:
 
     GoGame::Board m_cells {};
     int m_lastIndex = -1;
-    bool m_pressed = false;
-    QPointF m_pressAt;
+    PointerTap m_tap;
     mutable QPixmap m_sprites[2];
     mutable qreal m_spriteRadius = -1;
     mutable qreal m_spriteRatio = 0;

@@ -19,7 +19,7 @@ GoGamePage::GoGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidge
     , m_vsComputer(vsComputer)
     , m_playerFirst(playerFirst)
     , m_difficulty(difficulty)
-    , m_random(std::make_unique<GomokuAI::SystemRandom>())
+    , m_random(std::make_unique<SystemRandom>())
 {
 }
 
@@ -32,7 +32,7 @@ void GoGamePage::setThinkDelays(int replyMs, int passReplyMs, int openingMs)
     m_openingDelayMs = openingMs;
 }
 
-void GoGamePage::setRandom(std::unique_ptr<GomokuAI::Random> random)
+void GoGamePage::setRandom(std::unique_ptr<Random> random)
 {
     if (random)
         m_random = std::move(random);
@@ -113,7 +113,7 @@ void GoGamePage::sync()
 {
     if (m_board) {
         m_board->setCells(m_game.cells());
-        m_board->setLastIndex(m_game.lastIndex());
+        m_board->setLastIndex(m_game.lastMove().index());
     }
     if (m_capLabel) {
         m_capLabel->setText(u"黑提子 "_s + QString::number(m_game.blackCaps()) + u" · 白提子 "_s
@@ -128,27 +128,27 @@ void GoGamePage::place(int index)
     if (m_game.over() || index < 0 || index >= GoGame::kCells || m_game.at(index) != 0)
         return;
     // 2. Against the computer only on the person's own turn (never while it thinks).
-    if (m_vsComputer && m_game.turn() != personColor())
+    if (m_vsComputer && m_game.turn() != personSide())
         return;
     // 3. A refused stone (suicide, immediate recapture) changes nothing and says nothing.
     placeStone(index, m_game.turn());
 }
 
-bool GoGamePage::placeStone(int index, int color)
+bool GoGamePage::placeStone(int index, Side side)
 {
-    if (!m_game.tryPlace(index, color))
+    if (!m_game.play(side, Point(index)))
         return false;
     sync();
-    const int turn = m_game.turn();
+    const Side turn = m_game.turn();
     if (!m_vsComputer) {
-        setStatus(turn == 1 ? u"黑方落子"_s : u"白方落子"_s, Theme::ink());
-    } else if (turn == personColor()) {
+        setStatus(turn == Side::First ? u"黑方落子"_s : u"白方落子"_s, Theme::ink());
+    } else if (turn == personSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     } else {
         setStatus(u"电脑思考中…"_s, Theme::ink());
         scheduleComputerMove(m_replyDelayMs);
     }
-    emit stonePlaced(index, color);
+    emit stonePlaced(index, wire(side));
     return true;
 }
 
@@ -165,16 +165,17 @@ void GoGamePage::pass()
 {
     if (m_game.over())
         return;
-    const int old = m_game.turn();
-    if (m_game.passMove()) {
+    const Side old = m_game.turn();
+    m_game.play(Point::pass());
+    if (m_game.over()) {
         setStatus(QString::fromStdString(GoGame::resultText(m_game.score())), Theme::good());
     } else {
-        setStatus(u"轮到"_s + (old == 2 ? u"黑方"_s : u"白方"_s) + u"（已停一手 "_s
+        setStatus(u"轮到"_s + (old == Side::Second ? u"黑方"_s : u"白方"_s) + u"（已停一手 "_s
             + QString::number(m_game.passes()) + u" 次）"_s);
-        if (m_vsComputer && m_game.turn() == computerColor())
+        if (m_vsComputer && m_game.turn() == computerSide())
             scheduleComputerMove(m_passReplyDelayMs);
     }
-    emit passed(old);
+    emit passed(wire(old));
 }
 
 void GoGamePage::tapUndo()
@@ -197,9 +198,9 @@ void GoGamePage::computerMove()
 {
     if (m_game.over())
         return;
-    const int color = computerColor();
-    const int index = GoAI::pick(m_game, color, *m_random);
-    if (index < 0 || !placeStone(index, color))
+    const Side side = computerSide();
+    const Point point = GoAI::pick(m_game, side, *m_random);
+    if (!point.isPoint() || !placeStone(point.index(), side))
         pass();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <games/gogame.h>
-#include <games/gomokuai.h>
+#include <games/random.h>
 #include <ui/klpage.h>
 #include <ui/pendingtask.h>
 
@@ -28,9 +28,9 @@ public:
     bool vsComputer() const { return m_vsComputer; }
     bool playerFirst() const { return m_playerFirst; }
     int difficulty() const { return m_difficulty; }
-    // Against the computer: the person plays black when moving first.
-    int personColor() const { return m_playerFirst ? 1 : 2; }
-    int computerColor() const { return 3 - personColor(); }
+    // Against the computer: the person plays black (the first side) when moving first.
+    Side personSide() const { return m_playerFirst ? Side::First : Side::Second; }
+    Side computerSide() const { return other(personSide()); }
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     GoBoard* board() const { return m_board; }
@@ -48,7 +48,7 @@ public:
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int passReplyMs, int openingMs);
     // The computer's source of shuffles (the system's by default); for reproducible games.
-    void setRandom(std::unique_ptr<GomokuAI::Random> random);
+    void setRandom(std::unique_ptr<Random> random);
     // Continues from `game` (for tests and tools); a waiting computer move is dropped.
     void setGame(const GoGame& game);
 
@@ -59,10 +59,10 @@ public:
     void tapReset();
 
 signals:
-    // A stone was placed, by a person or by the computer.
-    void stonePlaced(int index, int color);
-    // `color` passed.
-    void passed(int color);
+    // A stone was placed, by a person or by the computer; `side` is its wire value.
+    void stonePlaced(int index, int side);
+    // The side with the wire value `side` passed.
+    void passed(int side);
 
 protected:
     void viewDidLoad() override;
@@ -71,7 +71,7 @@ protected:
 private:
     void reset();
     void sync();
-    bool placeStone(int index, int color);
+    bool placeStone(int index, Side side);
     void pass();
     void scheduleComputerMove(int delayMs);
     void computerMove();
@@ -89,7 +89,7 @@ private:
     SoftButton* m_restartButton = nullptr;
     QLabel* m_rules = nullptr;
     GoGame m_game;
-    std::unique_ptr<GomokuAI::Random> m_random;
+    std::unique_ptr<Random> m_random;
     PendingTask m_computerMove { this }; // undo and restart call it off
     int m_replyDelayMs = kReplyDelayMs;
     int m_passReplyDelayMs = kPassReplyDelayMs;

@@ -18,7 +18,7 @@ QColor white(qreal level, qreal alpha = 1) { return QColor::fromRgbF(level, leve
 // Star points as (x, y).
 constexpr int kStars[][2] = { { 3, 3 }, { 11, 3 }, { 7, 7 }, { 3, 11 }, { 11, 11 } };
 
-void drawStone(QPainter& p, QPointF centre, qreal r, std::int64_t color)
+void drawStone(QPainter& p, QPointF centre, qreal r, Cell color)
 {
     const QRectF square(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
     const bool black = color == 1;
@@ -47,14 +47,6 @@ GomokuBoard::GomokuBoard(QWidget* parent)
 void GomokuBoard::setCells(const GomokuAI::Board& cells)
 {
     m_cells = cells;
-    update();
-}
-
-void GomokuBoard::setCell(int index, std::int64_t value)
-{
-    if (index < 0 || index >= GomokuAI::kCells)
-        return;
-    m_cells[index] = value;
     update();
 }
 
@@ -103,13 +95,13 @@ void GomokuBoard::tap(QPointF pos)
 
 void GomokuBoard::mousePressEvent(QMouseEvent* event)
 {
-    m_press.press(event);
+    m_tap.press(event);
     event->accept();
 }
 
 void GomokuBoard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const std::optional<QPointF> at = m_press.release(event, QRectF(rect()));
+    const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
     if (at)
         tap(*at);

@@ -19,7 +19,6 @@ public:
     // The board, encoded as in GomokuAI (0 empty, 1 black, 2 white; index = y * 15 + x).
     const GomokuAI::Board& cells() const { return m_cells; }
     void setCells(const GomokuAI::Board& cells);
-    void setCell(int index, std::int64_t value);
     // Point of the last stone, -1 for none.
     int lastIndex() const { return m_lastIndex; }
     void setLastIndex(int index);
@@ -57,5 +56,5 @@ private:
     GomokuAI::Board m_cells {};
     int m_lastIndex = -1;
     std::vector<int> m_winLine;
-    PointerTap m_press;
+    PointerTap m_tap;
 };

@@ -109,7 +109,7 @@ void GomokuGamePage::humanPlace(int index)
     loadViewIfNeeded();
     // 1. Nothing after the end, off the board or on a stone (the game refuses those).
     // 2. Against the computer only on the person's own turn (not while it thinks).
-    if (!m_game.canPlace(index) || (m_vsComputer && m_game.turn() != personColor()))
+    if (!m_game.isLegal(Point(index)) || (m_vsComputer && m_game.turn() != personSide()))
         return;
     place(index);
     if (m_game.over() || !m_vsComputer)
@@ -120,27 +120,28 @@ void GomokuGamePage::humanPlace(int index)
 
 void GomokuGamePage::place(int index)
 {
-    const int color = m_game.turn();
-    if (!m_game.place(index))
+    const Side side = m_game.turn();
+    if (!m_game.play(Point(index)))
         return;
     showBoard();
 
-    if (m_game.winner() != 0) {
+    if (m_game.winner()) {
         if (!m_vsComputer)
-            setStatus((color == 1 ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s, Theme::good());
-        else if (color == personColor())
+            setStatus(
+                (side == Side::First ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s, Theme::good());
+        else if (side == personSide())
             setStatus(u"你赢了！"_s, Theme::good());
         else
             setStatus(u"电脑赢了"_s, Theme::error());
     } else if (m_game.drawn()) {
         setStatus(u"棋盘下满，和棋"_s, Theme::warn());
     } else if (!m_vsComputer) {
-        setStatus(m_game.turn() == 2 ? u"轮到白方"_s : u"轮到黑方"_s, Theme::ink());
-    } else if (m_game.turn() == personColor()) {
+        setStatus(m_game.turn() == Side::Second ? u"轮到白方"_s : u"轮到黑方"_s, Theme::ink());
+    } else if (m_game.turn() == personSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     }
     // After the person's own stone the tap handler says the computer is thinking.
-    emit stonePlaced(index, color);
+    emit stonePlaced(index, wire(side));
 }
 
 void GomokuGamePage::tapUndo()
@@ -182,11 +183,11 @@ void GomokuGamePage::computerMove()
 {
     if (m_game.over())
         return;
-    if (m_game.turn() != computerColor())
+    if (m_game.turn() != computerSide())
         return;
-    const int index = GomokuAI::pick(m_game.board(), computerColor(), m_difficulty);
-    if (index >= 0)
-        place(index);
+    const Point point = GomokuAI::pick(m_game.board(), computerSide(), m_difficulty);
+    if (point.isPoint())
+        place(point.index());
 }
 
 void GomokuGamePage::setStatus(const QString& text, const QColor& color)
@@ -198,7 +199,7 @@ void GomokuGamePage::setStatus(const QString& text, const QColor& color)
 void GomokuGamePage::showBoard()
 {
     m_board->setCells(m_game.board());
-    m_board->setLastIndex(m_game.lastMove());
+    m_board->setLastIndex(m_game.lastMove().index());
     m_board->setWinLine(m_game.winLine());
     m_moveLabel->setText(u"第 "_s + QString::number(m_game.history().size()) + u" 手"_s);
 }

@@ -30,9 +30,9 @@ public:
     bool vsComputer() const { return m_vsComputer; }
     bool playerFirst() const { return m_playerFirst; }
     int difficulty() const { return m_difficulty; }
-    // Against the computer: the person plays black when moving first.
-    int personColor() const { return m_playerFirst ? 1 : 2; }
-    int computerColor() const { return 3 - personColor(); }
+    // Against the computer: the person plays black (the first side) when moving first.
+    Side personSide() const { return m_playerFirst ? Side::First : Side::Second; }
+    Side computerSide() const { return other(personSide()); }
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     GomokuBoard* board() const { return m_board; }
@@ -43,7 +43,7 @@ public:
     QLabel* hint() const { return m_hint; }
 
     const GomokuGame& game() const { return m_game; }
-    int turn() const { return m_game.turn(); }
+    Side turn() const { return m_game.turn(); }
     bool over() const { return m_game.over(); }
     const std::vector<int>& history() const { return m_game.history(); }
     // True while a computer move is scheduled and has not run yet.
@@ -58,8 +58,8 @@ public:
     void tapRestart();
 
 signals:
-    // A stone was placed, by the person or by the computer.
-    void stonePlaced(int index, int color);
+    // A stone was placed, by the person or by the computer; `side` is its wire value.
+    void stonePlaced(int index, int side);
 
 protected:
     void viewDidLoad() override;

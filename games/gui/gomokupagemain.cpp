@@ -70,10 +70,9 @@ int main(int argc, char** argv)
                 }
                 return;
             }
-            const int color = page->turn();
-            const int p = GomokuAI::pick(page->game().board(), color, 2);
-            if (p >= 0)
-                page->humanPlace(p);
+            const Point p = GomokuAI::pick(page->game().board(), page->turn(), 2);
+            if (p.isPoint())
+                page->humanPlace(p.index());
             ++played;
         });
         play->start(1);

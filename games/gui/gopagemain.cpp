@@ -39,18 +39,18 @@ int main(int argc, char** argv)
         qCritical("go-page: --moves needs a number from 0 to 1000");
         return 2;
     }
-    std::unique_ptr<GomokuAI::Random> player;
-    std::unique_ptr<GomokuAI::Random> replies;
+    std::unique_ptr<Random> player;
+    std::unique_ptr<Random> replies;
     if (parser.isSet(seed)) {
         const qulonglong value = parser.value(seed).toULongLong(&ok);
         if (!ok) {
             qCritical("go-page: --seed needs a non-negative integer");
             return 2;
         }
-        player = std::make_unique<GomokuAI::SeededRandom>(value);
-        replies = std::make_unique<GomokuAI::SeededRandom>(value + 1);
+        player = std::make_unique<SeededRandom>(value);
+        replies = std::make_unique<SeededRandom>(value + 1);
     } else {
-        player = std::make_unique<GomokuAI::SystemRandom>();
+        player = std::make_unique<SystemRandom>();
     }
 
     MainWindow window;
@@ -79,9 +79,9 @@ int main(int argc, char** argv)
                 }
                 return;
             }
-            const int p = GoAI::pick(page->game(), page->game().turn(), *player);
-            if (p >= 0)
-                page->place(p);
+            const Point p = GoAI::pick(page->game(), page->game().turn(), *player);
+            if (p.isPoint())
+                page->place(p.index());
             else
                 page->tapPass();
             ++played;

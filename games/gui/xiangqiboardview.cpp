@@ -77,27 +77,20 @@ QString XiangqiBoardView::pieceText(int code)
         = { u"將"_s, u"士"_s, u"象"_s, u"馬"_s, u"車"_s, u"砲"_s, u"卒"_s };
     if (code < 1 || code > 14)
         return {};
-    return sideOf(code) == 1 ? red[code - 1] : black[code - 8];
+    return sideOf(code) == kRed ? red[code - 1] : black[code - 8];
 }
 
 void XiangqiBoardView::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    m_pressAt = event->position();
+    m_tap.press(event);
     event->accept();
 }
 
 void XiangqiBoardView::mouseReleaseEvent(QMouseEvent* event)
 {
-    // A tap is a press and a release at about the same point; a drag selects nothing.
-    const QPointF moved = event->position() - m_pressAt;
-    const bool tap = m_pressed && event->button() == Qt::LeftButton
-        && std::hypot(moved.x(), moved.y()) <= kTapSlop;
-    m_pressed = false;
+    const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
-    if (!tap)
-        return;
-    const int index = indexAt(size(), m_pressAt);
+    const int index = at ? indexAt(size(), *at) : -1;
     if (index >= 0)
         emit tapped(index);
 }
@@ -157,7 +150,7 @@ void XiangqiBoardView::paintEvent(QPaintEvent*)
             p.setPen(rim);
             p.setBrush(face);
             p.drawEllipse(centre, radius, radius);
-            p.setPen(sideOf(code) == 1 ? redInk : blackInk);
+            p.setPen(sideOf(code) == kRed ? redInk : blackInk);
             p.drawText(
                 QRectF(centre.x() - 2 * radius, centre.y() - 2 * radius, 4 * radius, 4 * radius),
                 Qt::AlignCenter, pieceText(code));

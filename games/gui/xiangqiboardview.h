@@ -4,6 +4,7 @@
 #pragma once
 
 #include <games/xiangqirules.h>
+#include <ui/pointertap.h>
 
 #include <QPointF>
 #include <QWidget>
@@ -14,8 +15,6 @@ public:
     explicit XiangqiBoardView(QWidget* parent = nullptr);
 
     static constexpr qreal kMargin = 20;
-    // A press and release further apart than this is a drag, not a tap.
-    static constexpr qreal kTapSlop = 12;
 
     // Codes as in the rules (0 empty, 1-7 Red, 8-14 Black); all empty at creation.
     const Xiangqi::Cells& cells() const { return m_cells; }
@@ -45,6 +44,5 @@ protected:
 private:
     Xiangqi::Cells m_cells {};
     int m_selected = -1;
-    bool m_pressed = false;
-    QPointF m_pressAt;
+    PointerTap m_tap;
 };

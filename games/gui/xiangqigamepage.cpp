@@ -19,7 +19,7 @@ XiangqiGamePage::XiangqiGamePage(bool vsComputer, bool playerFirst, int difficul
     , m_vsComputer(vsComputer)
     , m_playerFirst(playerFirst)
     , m_difficulty(difficulty)
-    , m_random(std::make_unique<GomokuAI::SystemRandom>())
+    , m_random(std::make_unique<SystemRandom>())
 {
 }
 
@@ -31,7 +31,7 @@ void XiangqiGamePage::setThinkDelays(int replyMs, int openingMs)
     m_openingDelayMs = openingMs;
 }
 
-void XiangqiGamePage::setRandom(std::unique_ptr<GomokuAI::Random> random)
+void XiangqiGamePage::setRandom(std::unique_ptr<Random> random)
 {
     if (random)
         m_random = std::move(random);
@@ -133,7 +133,7 @@ void XiangqiGamePage::tapCell(int index)
     } else if (own) {
         m_selected = index;
         sync();
-    } else if (m_game.isLegal(m_selected, index)) {
+    } else if (m_game.isLegal({ m_selected, index })) {
         const int from = m_selected;
         m_selected = -1;
         applyMove(from, index);
@@ -144,7 +144,7 @@ void XiangqiGamePage::tapCell(int index)
 
 void XiangqiGamePage::applyMove(int from, int to)
 {
-    if (!m_game.applyMove(from, to))
+    if (!m_game.play({ from, to }))
         return;
     sync();
     emit moveMade(from, to);
@@ -154,7 +154,7 @@ void XiangqiGamePage::applyMove(int from, int to)
         return;
     }
     if (!m_vsComputer) {
-        setStatus(m_game.turn() == 1 ? u"轮到红方"_s : u"轮到黑方"_s, Theme::ink());
+        setStatus(m_game.turn() == Xiangqi::kRed ? u"轮到红方"_s : u"轮到黑方"_s, Theme::ink());
     } else if (m_game.turn() == humanSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     } else {

@@ -3,7 +3,7 @@
 // second tap moves it when the rules allow. The computer's moves come after a short delay.
 #pragma once
 
-#include <games/gomokuai.h>
+#include <games/random.h>
 #include <games/xiangqigame.h>
 #include <ui/klpage.h>
 #include <ui/pendingtask.h>
@@ -28,8 +28,8 @@ public:
     bool vsComputer() const { return m_vsComputer; }
     bool playerFirst() const { return m_playerFirst; }
     int difficulty() const { return m_difficulty; }
-    // Against the computer: the person plays Red when moving first.
-    int humanSide() const { return m_playerFirst ? 1 : 2; }
+    // Against the computer: the person plays Red (the first side) when moving first.
+    Side humanSide() const { return m_playerFirst ? Xiangqi::kRed : Xiangqi::kBlack; }
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     XiangqiBoardView* board() const { return m_board; }
@@ -46,7 +46,7 @@ public:
     // Shorter think delays for tests that play whole games; the defaults are the ones above.
     void setThinkDelays(int replyMs, int openingMs);
     // The computer's source of random choices (the system's by default).
-    void setRandom(std::unique_ptr<GomokuAI::Random> random);
+    void setRandom(std::unique_ptr<Random> random);
 
     // The board's tap on a point.
     void tapCell(int index);
@@ -79,7 +79,7 @@ private:
     SoftButton* m_restartButton = nullptr;
     XiangqiGame m_game;
     int m_selected = -1;
-    std::unique_ptr<GomokuAI::Random> m_random;
+    std::unique_ptr<Random> m_random;
     PendingTask m_computerMove { this }; // undo and restart call it off
     int m_replyDelayMs = kReplyDelayMs;
     int m_openingDelayMs = kOpeningDelayMs;

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
 
     // Everything the player timer uses lives as long as the event loop.
     const QString file = parser.value(shot);
-    GomokuAI::SeededRandom rng(1);
+    SeededRandom rng(1);
     int played = 0;
     if (count > 0 || !file.isEmpty()) {
         // Moves are played without think delays, so the picture is ready at once.

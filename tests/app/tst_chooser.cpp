@@ -62,6 +62,7 @@ private Q_SLOTS:
     void init();
     void cleanup() { delete m_stack; }
     void freshPage();
+    void aDragOverACardIsNoTap();
     void stepsAndHeights();
     void opensTheChosenGame_data();
     void opensTheChosenGame();
@@ -91,6 +92,23 @@ void ChooserTest::freshPage()
     QCOMPARE(m_page->body()->findChildren<QAbstractButton*>().size(), 0); // no back on step 0
     QTRY_COMPARE(bodyViews(*m_page).first()->width(), m_page->body()->width());
     QVERIFY(saveScreenshot(m_stack, u"chooser-games"_s));
+}
+
+// The cards tell a tap from a drag as the boards do: a finger that travels over a card (to
+// scroll the page) opens nothing; one that wobbles a little still taps.
+void ChooserTest::aDragOverACardIsNoTap()
+{
+    QWidget* card = bodyViews(*m_page).at(1);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseMove(card, QPoint(40, 60));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(40, 60));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_page->step(), 0);
+    QCOMPARE(subtitle(*m_page), u"选择棋种"_s);
+    QTest::mousePress(card, Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(46, 35));
+    QCoreApplication::processEvents();
+    QCOMPARE(subtitle(*m_page), u"围棋 · 选择模式"_s);
 }
 
 void ChooserTest::stepsAndHeights()

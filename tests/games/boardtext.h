@@ -1,6 +1,7 @@
 // Small ASCII boards for the rules tests: '.' empty, 'X' black (1), 'O' white (2).
 #pragma once
 
+#include "sidetext.h"
 #include <games/gomokuai.h>
 
 #include <initializer_list>
@@ -22,7 +23,7 @@ inline GomokuAI::Board boardFrom(std::initializer_list<std::string_view> rows)
 }
 
 // Always answers the same position within the bound, and remembers the bound it was asked for.
-class FixedRandom final : public GomokuAI::Random {
+class FixedRandom final : public Random {
 public:
     explicit FixedRandom(int choice)
         : m_choice(choice)
@@ -33,6 +34,7 @@ public:
         lastBound = bound;
         return m_choice < 0 ? bound + m_choice : m_choice;
     }
+    std::uint64_t bits() override { return static_cast<std::uint64_t>(m_choice); }
     int lastBound = 0;
 
 private:

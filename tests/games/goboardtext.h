@@ -2,6 +2,7 @@
 // 'O' white (2); missing rows and columns stay empty.
 #pragma once
 
+#include "sidetext.h"
 #include <games/gogame.h>
 
 #include <initializer_list>
@@ -36,9 +37,9 @@ inline GoGame goGameFrom(const GoGame::Board& board, int toMove = 1)
     GoGame game;
     for (int i = 0; i < GoGame::kCells; ++i) {
         if (board[i] != 0)
-            game.tryPlace(i, board[i]);
+            game.play(wireSide(board[i]), Point(i));
     }
-    game.setTurn(toMove);
+    game.setTurn(wireSide(toMove));
     return game;
 }
 

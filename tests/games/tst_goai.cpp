@@ -10,7 +10,7 @@
 namespace {
 
 // Always the first remaining candidate (the shuffle keeps index order); counts its calls.
-class InOrder final : public GomokuAI::Random {
+class InOrder final : public Random {
 public:
     int below(int bound) override
     {
@@ -18,6 +18,7 @@ public:
         bounds.push_back(bound);
         return 0;
     }
+    std::uint64_t bits() override { return 0; }
     int calls = 0;
     std::vector<int> bounds;
 };
@@ -43,7 +44,7 @@ TEST(GoComputer, PlaysTheFirstLegalShuffledCandidate)
     // .X..   So (0,3) is played, after two draws.
     const GoGame game = goGameFrom({ "X.X.", ".X.." }, 2);
     InOrder rng;
-    EXPECT_EQ(GoAI::pick(game, 2, rng), pt(0, 3));
+    EXPECT_EQ(GoAI::pick(game, Side::Second, rng), Point(pt(0, 3)));
     EXPECT_EQ(rng.calls, 2);
     const auto count = static_cast<int>(GoAI::candidates(game.cells()).size());
     EXPECT_EQ(rng.bounds, (std::vector<int> { count, count - 1 }));
@@ -54,12 +55,12 @@ TEST(GoComputer, PassesWhenNoneOfThirtyIsLegal)
     // 36 eyes, each one suicide for white: thirty are tried, then the computer passes.
     const GoGame game = goGameFrom(eyesBoard(), 2);
     InOrder rng;
-    EXPECT_EQ(GoAI::pick(game, 2, rng), -1);
+    EXPECT_EQ(GoAI::pick(game, Side::Second, rng), Point::pass());
     EXPECT_EQ(rng.calls, GoAI::kTries);
     EXPECT_EQ(rng.bounds.front(), 36);
     EXPECT_EQ(rng.bounds.back(), 36 - GoAI::kTries + 1);
     // Black may fill its own eyes.
-    EXPECT_GE(GoAI::pick(game, 1, rng), 0);
+    EXPECT_TRUE(GoAI::pick(game, Side::First, rng).isPoint());
 }
 
 TEST(GoComputer, TriesAllWhenFewerThanThirty)
@@ -68,12 +69,12 @@ TEST(GoComputer, TriesAllWhenFewerThanThirty)
     GoGame game = goGameFrom(eyesBoard(), 1);
     int filled = 0;
     for (int i = 0; i < GoGame::kCells && filled < 16; ++i) {
-        if (game.at(i) == 0 && game.tryPlace(i, 1))
+        if (game.at(i) == 0 && game.play(Side::First, Point(i)))
             ++filled;
     }
     ASSERT_EQ(filled, 16);
     InOrder rng;
-    EXPECT_EQ(GoAI::pick(game, 2, rng), -1);
+    EXPECT_EQ(GoAI::pick(game, Side::Second, rng), Point::pass());
     EXPECT_EQ(rng.calls, 20);
 }
 
@@ -82,17 +83,17 @@ TEST(GoComputer, TriesAllWhenFewerThanThirty)
 TEST(GoComputer, SelfPlayKeepsTheInvariants)
 {
     for (std::uint64_t seed : { 1u, 2u, 3u }) {
-        GomokuAI::SeededRandom rng(seed);
+        SeededRandom rng(seed);
         GoGame game;
         int placements = 0;
         for (int ply = 0; ply < 400 && !game.over(); ++ply) {
-            const int color = game.turn();
-            const int p = GoAI::pick(game, color, rng);
-            if (p < 0) {
-                game.passMove();
+            const Side side = game.turn();
+            const Point p = GoAI::pick(game, side, rng);
+            if (p.isPass()) {
+                game.play(p);
                 continue;
             }
-            ASSERT_TRUE(game.tryPlace(p, color)) << "seed " << seed << " ply " << ply;
+            ASSERT_TRUE(game.play(side, p)) << "seed " << seed << " ply " << ply;
             ++placements;
             int stones = 0;
             for (int i = 0; i < GoGame::kCells; ++i) {
@@ -107,24 +108,24 @@ TEST(GoComputer, SelfPlayKeepsTheInvariants)
     }
 }
 
-// isValidPlace answers exactly what tryPlace then does, on crowded positions with kos.
-TEST(GoComputer, IsValidPlaceAgreesWithTryPlace)
+// isLegal answers exactly what play then does, on crowded positions with kos.
+TEST(GoComputer, IsLegalAgreesWithPlay)
 {
-    GomokuAI::SeededRandom rng(7);
+    SeededRandom rng(7);
     GoGame game;
     for (int ply = 0; ply < 250; ++ply) {
-        const int p = GoAI::pick(game, game.turn(), rng);
-        if (p >= 0)
-            game.tryPlace(p, game.turn());
+        const Point p = GoAI::pick(game, game.turn(), rng);
+        if (p.isPoint())
+            game.play(p);
         else
-            game.setTurn(3 - game.turn());
+            game.setTurn(other(game.turn()));
         if (ply % 50 != 49)
             continue;
         for (int i = 0; i < GoGame::kCells; ++i) {
-            for (const int color : { 1, 2 }) {
+            for (const Side side : { Side::First, Side::Second }) {
                 GoGame copy = game;
-                ASSERT_EQ(game.isValidPlace(i, color), copy.tryPlace(i, color))
-                    << "ply " << ply << " point " << i << " colour " << color;
+                ASSERT_EQ(game.isLegal(side, Point(i)), copy.play(side, Point(i)))
+                    << "ply " << ply << " point " << i << " side " << wire(side);
             }
         }
     }

@@ -41,7 +41,7 @@ private slots:
         QSignalSpy placed(&page, &GoGamePage::stonePlaced);
         QVERIFY(waitForComputer(page));
         for (int round = 0; round < 400 && !page.game().over(); ++round) {
-            QCOMPARE(page.game().turn(), page.personColor());
+            QCOMPARE(page.game().turn(), page.personSide());
             const int before = placed.count();
             clickButton(page.passButton());
             QVERIFY(waitForComputer(page));

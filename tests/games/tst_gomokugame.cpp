@@ -39,11 +39,11 @@ TEST_P(GomokuGamePlay, FollowsTheRules)
     GomokuGame game;
     std::vector<bool> accepted;
     for (const int move : c.moves)
-        accepted.push_back(game.place(move));
+        accepted.push_back(game.play(Point(move)));
     EXPECT_EQ(accepted, c.accepted);
-    EXPECT_EQ(game.turn(), c.turn);
+    EXPECT_EQ(wire(game.turn()), c.turn);
     EXPECT_EQ(game.over(), c.over);
-    EXPECT_EQ(game.winner(), c.winner);
+    EXPECT_EQ(game.winner() ? wire(*game.winner()) : 0, c.winner);
     EXPECT_EQ(game.winLine(), c.line);
 }
 
@@ -105,11 +105,11 @@ TEST(GomokuGame, AFullBoardWithoutFiveIsADraw)
     GomokuGame game;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         ASSERT_FALSE(game.over()) << "ended early at move " << i;
-        ASSERT_TRUE(game.place(moves[i])) << "move " << i;
+        ASSERT_TRUE(game.play(Point(moves[i]))) << "move " << i;
     }
     EXPECT_TRUE(game.over());
     EXPECT_TRUE(game.drawn());
-    EXPECT_EQ(game.winner(), 0);
+    EXPECT_FALSE(game.winner());
     EXPECT_EQ(game.stones(), 225);
 }
 
@@ -117,18 +117,19 @@ TEST(GomokuGame, UndoTakesTheLastStoneBackAndReopens)
 {
     GomokuGame game;
     for (const int move : fiveForBlack())
-        game.place(move);
+        game.play(Point(move));
     ASSERT_TRUE(game.over());
     ASSERT_TRUE(game.undo());
     EXPECT_FALSE(game.over());
-    EXPECT_EQ(game.winner(), 0);
+    EXPECT_FALSE(game.winner());
     EXPECT_TRUE(game.winLine().empty());
-    EXPECT_EQ(game.turn(), 1); // the stone taken back was black's
+    EXPECT_EQ(game.turn(), Side::First); // the stone taken back was black's
     EXPECT_EQ(game.at(at(4, 7)), 0);
-    EXPECT_EQ(game.lastMove(), at(3, 8));
+    EXPECT_EQ(game.lastMove(), Point(at(3, 8)));
     while (game.undo()) { }
     EXPECT_EQ(game.stones(), 0);
-    EXPECT_EQ(game.turn(), 1);
+    EXPECT_EQ(game.lastMove(), Point::none());
+    EXPECT_EQ(game.turn(), Side::First);
     EXPECT_FALSE(game.undo());
 }
 
@@ -139,14 +140,14 @@ TEST(GomokuGame, ResumedAtEveryMoveEndsLikeOneGame)
     for (const std::vector<int>& moves : { fiveForBlack(), drawnGame() }) {
         GomokuGame whole;
         GomokuAI::Board board {};
-        int turn = 1;
+        Side turn = Side::First;
         bool roomOver = false;
-        int roomWinner = 0;
+        std::optional<Side> roomWinner;
         for (const int move : moves) {
-            ASSERT_TRUE(whole.place(move));
+            ASSERT_TRUE(whole.play(Point(move)));
             GomokuGame room = GomokuGame::resume(board, turn);
             ASSERT_FALSE(room.over());
-            ASSERT_TRUE(room.place(move));
+            ASSERT_TRUE(room.play(Point(move)));
             board = room.board();
             turn = room.turn();
             roomOver = room.over();
@@ -161,12 +162,15 @@ TEST(GomokuGame, ResumedAtEveryMoveEndsLikeOneGame)
 
 TEST(GomokuGame, ResumeSeesAFinishedPosition)
 {
-    const GomokuGame won = GomokuGame::resume(boardFrom({ "XXXXX", "OOOO" }), 2);
+    const GomokuGame won = GomokuGame::resume(boardFrom({ "XXXXX", "OOOO" }), Side::Second);
     EXPECT_TRUE(won.over());
-    EXPECT_EQ(won.winner(), 1);
-    EXPECT_FALSE(won.canPlace(at(9, 9)));
-    const GomokuGame odd = GomokuGame::resume(GomokuAI::Board {}, 7);
-    EXPECT_EQ(odd.turn(), 1); // a turn other than 1 or 2 is black's
+    EXPECT_EQ(won.winner(), Side::First);
+    EXPECT_FALSE(won.isLegal(Point(at(9, 9))));
+    // Neither a pass nor no point is a Gomoku move.
+    GomokuGame fresh;
+    EXPECT_FALSE(fresh.play(Point::pass()));
+    EXPECT_FALSE(fresh.play(Point::none()));
+    EXPECT_EQ(fresh.stones(), 0);
 }
 
 } // namespace

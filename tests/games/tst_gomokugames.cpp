@@ -19,12 +19,12 @@ QString finalStatus(const GomokuGamePage& page)
 {
     const auto& cells = page.board()->cells();
     const int last = page.history().back();
-    const int color = static_cast<int>(cells[last]);
-    if (!GomokuAI::winLine(cells, last, color))
+    const Side side = cells[last] == 1 ? Side::First : Side::Second;
+    if (!GomokuAI::winLine(cells, last, side))
         return u"棋盘下满，和棋"_s;
     if (!page.vsComputer())
-        return (color == 1 ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s;
-    return color == page.personColor() ? u"你赢了！"_s : u"电脑赢了"_s;
+        return (side == Side::First ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s;
+    return side == page.personSide() ? u"你赢了！"_s : u"电脑赢了"_s;
 }
 
 } // namespace
@@ -43,8 +43,8 @@ private:
         if (page.computerThinking())
             QVERIFY(stones.wait(kGenerous));
         for (int guard = 0; guard < 230 && !page.over(); ++guard) {
-            const int color = page.turn();
-            const int p = choose(page.board()->cells(), color);
+            const Side mover = page.turn();
+            const int p = choose(page.board()->cells(), mover);
             QVERIFY(p >= 0 && page.board()->cells()[p] == 0);
             const std::size_t before = page.history().size();
             clickPoint(page.board(), p);
@@ -58,7 +58,8 @@ private:
                     if (!page.over())
                         QCOMPARE(page.status()->text(), u"轮到你了"_s);
                 } else {
-                    QCOMPARE(page.status()->text(), color == 1 ? u"轮到白方"_s : u"轮到黑方"_s);
+                    QCOMPARE(page.status()->text(),
+                        mover == Side::First ? u"轮到白方"_s : u"轮到黑方"_s);
                 }
             }
             VERIFY_CONSISTENT(page);
@@ -70,8 +71,8 @@ private:
         QVERIFY(page.over());
         QCOMPARE(page.status()->text(), finalStatus(page));
         const int last = page.history().back();
-        const auto line = GomokuAI::winLine(
-            page.board()->cells(), last, static_cast<int>(page.board()->cells()[last]));
+        const auto line = GomokuAI::winLine(page.board()->cells(), last,
+            page.board()->cells()[last] == 1 ? Side::First : Side::Second);
         QCOMPARE(page.board()->winLine(), line.value_or(std::vector<int> {}));
         // Nothing more happens after the end: taps are ignored and no computer move comes.
         const std::size_t moves = page.history().size();
@@ -108,10 +109,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The person plays the computer's own evaluation at level 3, with a little
         // variety from a seeded source in the first moves so games differ by row.
-        GomokuAI::SeededRandom rng(static_cast<std::uint64_t>(difficulty * 2 + playerFirst));
+        SeededRandom rng(static_cast<std::uint64_t>(difficulty * 2 + playerFirst));
         int personMoves = 0;
-        playToTheEnd(*page, window, [&](const GomokuAI::Board& cells, int color) {
-            return GomokuAI::pick(cells, color, personMoves++ < 2 ? 1 : 3, rng);
+        playToTheEnd(*page, window, [&](const GomokuAI::Board& cells, Side side) {
+            return GomokuAI::pick(cells, side, personMoves++ < 2 ? 1 : 3, rng).index();
         });
         qInfo("%s after %zu stones", qPrintable(page->status()->text()), page->history().size());
     }
@@ -123,10 +124,10 @@ private slots:
         window.navigationStack()->push(page, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        GomokuAI::SeededRandom rng(7);
+        SeededRandom rng(7);
         int moves = 0;
-        playToTheEnd(*page, window, [&](const GomokuAI::Board& cells, int color) {
-            return GomokuAI::pick(cells, color, moves++ < 4 ? 1 : 2, rng);
+        playToTheEnd(*page, window, [&](const GomokuAI::Board& cells, Side side) {
+            return GomokuAI::pick(cells, side, moves++ < 4 ? 1 : 2, rng).index();
         });
         qInfo("%s after %zu stones", qPrintable(page->status()->text()), page->history().size());
     }
@@ -143,11 +144,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The person plays the computer's own evaluation; the screenshot after 12 stones
         // shows a game in progress, the last one the computer's five with its yellow line.
-        GomokuAI::SeededRandom rng(3);
+        SeededRandom rng(3);
         playToTheEnd(
             *page, window,
-            [&](const GomokuAI::Board& cells, int color) {
-                return GomokuAI::pick(cells, color, 2, rng);
+            [&](const GomokuAI::Board& cells, Side side) {
+                return GomokuAI::pick(cells, side, 2, rng).index();
             },
             12, u"gomoku-game.png"_s);
         QVERIFY(window.grab().save(screenshotDir() + u"/gomoku-win.png"_s));

@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(page->undoButton()->text(), u"悔棋"_s);
         QCOMPARE(page->restartButton()->text(), u"重新开始"_s);
         QCOMPARE(page->hint()->text(), hint);
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
         QVERIFY(!page->over());
     }
 
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(stones.first().at(0).toInt(), 16); // levels 2-4 open at (1, 1)
         QCOMPARE(stones.first().at(1).toInt(), 1);
         QCOMPARE(page->status()->text(), u"轮到你了"_s);
-        QCOMPARE(page->turn(), 2);
+        QCOMPARE(wire(page->turn()), 2);
         QCOMPARE(page->moveLabel()->text(), u"第 1 手"_s);
         VERIFY_CONSISTENT(*page);
     }
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(statusColour(*page), Theme::ink());
         QCOMPARE(page->moveLabel()->text(), u"第 2 手"_s);
         QCOMPARE(page->board()->lastIndex(), firstReply);
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
         VERIFY_CONSISTENT(*page);
 
         QTest::mouseClick(page->undoButton(), Qt::LeftButton);
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(stones.wait(kGenerous));
         QTest::mouseClick(page->undoButton(), Qt::LeftButton);
         QCOMPARE(page->history(), std::vector<int> { 16 });
-        QCOMPARE(page->turn(), 2);
+        QCOMPARE(wire(page->turn()), 2);
         QCOMPARE(page->status()->text(), u"已悔棋，轮到你了"_s);
         VERIFY_CONSISTENT(*page);
     }
@@ -246,7 +246,7 @@ private slots:
         for (const auto& step : steps) {
             QTest::mouseClick(page->undoButton(), Qt::LeftButton);
             QCOMPARE(page->history().size(), step.left);
-            QCOMPARE(page->turn(), step.turn);
+            QCOMPARE(wire(page->turn()), step.turn);
             QCOMPARE(page->status()->text(), u"已悔棋"_s);
             VERIFY_CONSISTENT(*page);
         }
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!page->over());
         QVERIFY(page->board()->winLine().empty());
         QCOMPARE(page->history().size(), 8u);
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
         // Play resumes, and this time white completes its row.
         clickPoint(page->board(), 0);
         clickPoint(page->board(), 9 * 15 + 7);
@@ -306,7 +306,7 @@ private slots:
         for (int guard = 0; guard < 100 && !page->over(); ++guard) {
             int p = -1;
             if (personPlaysWell) {
-                p = GomokuAI::pick(page->board()->cells(), 1, 2);
+                p = GomokuAI::pick(page->board()->cells(), Side::First, 2).index();
             } else {
                 for (int k = 0; k < 25 && p < 0; ++k) {
                     const int candidate = (k / 5) * 3 * 15 + (k % 5) * 3;
@@ -333,7 +333,7 @@ private slots:
         // stone with the person's move before it.
         QCOMPARE(page->history().size(), moves - (personWon ? 1 : 2));
         QCOMPARE(page->history().size() % 2, 0u);
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
         QCOMPARE(page->status()->text(), u"已悔棋，轮到你了"_s);
         VERIFY_CONSISTENT(*page);
     }
@@ -358,7 +358,7 @@ private slots:
         // Undo reopens the last point for black.
         QTest::mouseClick(page->undoButton(), Qt::LeftButton);
         QVERIFY(!page->over());
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
     }
 
     void undoCancelsTheWaitingMove()
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(stones.wait(kGenerous));
         QVERIFY(!stones.wait(GomokuGamePage::kReplyDelayMs * 3));
         QCOMPARE(page->history().size(), 2u);
-        QCOMPARE(page->turn(), 1);
+        QCOMPARE(wire(page->turn()), 1);
         VERIFY_CONSISTENT(*page);
     }
 

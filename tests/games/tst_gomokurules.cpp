@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -62,7 +61,7 @@ TEST_P(WinLineTest, FindsExactlyTheRun)
 {
     const WinCase& c = GetParam();
     const Board before = c.board;
-    const auto line = GomokuAI::winLine(c.board, c.index, c.color);
+    const auto line = GomokuAI::winLine(c.board, c.index, wireSide(c.color));
     if (c.expected.empty())
         EXPECT_FALSE(line.has_value());
     else
@@ -137,7 +136,7 @@ class ScorePointTest : public ::testing::TestWithParam<ScoreCase> { };
 TEST_P(ScorePointTest, SumsThePatternTable)
 {
     const ScoreCase& c = GetParam();
-    EXPECT_EQ(GomokuAI::scorePoint(c.board, c.index, c.color), c.expected);
+    EXPECT_EQ(GomokuAI::scorePoint(c.board, c.index, wireSide(c.color)), c.expected);
 }
 
 // In the middle of an empty area each of the three untouched directions adds an open one (120).
@@ -224,7 +223,7 @@ TEST_P(PickTest, ChoosesThePoint)
 {
     const PickCase& c = GetParam();
     FixedRandom rng(0);
-    EXPECT_EQ(GomokuAI::pick(c.board, c.color, c.level, rng), c.expected);
+    EXPECT_EQ(GomokuAI::pick(c.board, wireSide(c.color), c.level, rng), Point(c.expected));
 }
 
 Board fullBoardWithoutFive()
@@ -260,8 +259,6 @@ std::vector<PickCase> pickCases()
         { "FullBoard", fullBoardWithoutFive(), 1, 2, -1 },
         { "FullBoardLevel1", fullBoardWithoutFive(), 2, 1, -1 },
         { "LastHole", oneHole, 1, 3, at(9, 9) },
-        { "NoSuchColour", empty, 0, 2, -1 },
-        { "HugeColour", empty, std::numeric_limits<int>::min(), 2, -1 },
         { "WinBeforeBlockBlack", bothFours, 1, 2, at(4, 3) },
         { "WinBeforeBlockWhite", bothFours, 2, 2, at(4, 11) },
         { "WinBeforeBlockEvenAtLevel1", bothFours, 2, 1, at(4, 11) },
@@ -280,10 +277,10 @@ TEST(PickLevel1, ChoosesUniformlyAmongTheEmptyPoints)
     const Board board = boardWith({ { 0, 0, 1 }, { 7, 7, 2 }, { 14, 14, 1 } });
     for (const int level : { 1, 0, -7 }) {
         FixedRandom first(0);
-        EXPECT_EQ(GomokuAI::pick(board, 1, level, first), 1) << level;
+        EXPECT_EQ(GomokuAI::pick(board, Side::First, level, first), Point(1)) << level;
         EXPECT_EQ(first.lastBound, 222);
         FixedRandom last(-1);
-        EXPECT_EQ(GomokuAI::pick(board, 1, level, last), at(13, 14)) << level;
+        EXPECT_EQ(GomokuAI::pick(board, Side::First, level, last), Point(at(13, 14))) << level;
     }
 }
 
@@ -291,7 +288,7 @@ TEST(PickLevel1, SystemRandomStaysOnEmptyPoints)
 {
     const Board board = withRun(Board {}, 0, 7, 1, 0, 15, 1);
     for (int i = 0; i < 200; ++i) {
-        const int p = GomokuAI::pick(board, 2, 1);
+        const int p = GomokuAI::pick(board, Side::Second, 1).index();
         ASSERT_GE(p, 0);
         ASSERT_LT(p, GomokuAI::kCells);
         ASSERT_EQ(board[p], 0);
@@ -302,7 +299,7 @@ TEST(PickLevel1, SystemRandomStaysOnEmptyPoints)
 // unless it wins or blocks at once.
 TEST(PickNearStones, NeverFartherThanTwoFromEveryStone)
 {
-    GomokuAI::SeededRandom positions(20261216);
+    SeededRandom positions(20261216);
     for (int game = 0; game < 300; ++game) {
         Board board {};
         const int stones = 1 + positions.below(60);
@@ -312,10 +309,11 @@ TEST(PickNearStones, NeverFartherThanTwoFromEveryStone)
         }
         for (const int color : { 1, 2 }) {
             FixedRandom rng(0);
-            const int p = GomokuAI::pick(board, color, 2 + game % 3, rng);
+            const int p = GomokuAI::pick(board, wireSide(color), 2 + game % 3, rng).index();
             ASSERT_GE(p, 0);
             ASSERT_EQ(board[p], 0);
-            if (GomokuAI::winLine(board, p, color) || GomokuAI::winLine(board, p, 3 - color))
+            if (GomokuAI::winLine(board, p, wireSide(color))
+                || GomokuAI::winLine(board, p, wireSide(3 - color)))
                 continue;
             bool near = false;
             for (int i = 0; i < GomokuAI::kCells && !near; ++i) {

@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(placed.count(), expected);
             QCOMPARE(placed.last().at(1).toInt(), 2);
             QCOMPARE(page->status()->text(), u"轮到你了"_s);
-            QCOMPARE(page->game().turn(), 1);
+            QCOMPARE(wire(page->game().turn()), 1);
         }
         QCOMPARE(page->capLabel()->text(), capText(0, 0, expected));
         // No stray stone comes later.
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(page->board()->cells(), cells);
         QCOMPARE(page->status()->text(), status);
         QCOMPARE(page->capLabel()->text(), caps);
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
     }
 
     // Black takes at (1,2), then white's immediate retake at (1,1) is ignored.
@@ -216,7 +216,7 @@ private slots:
         clickGoPoint(page->board(), pt(1, 1));
         QCOMPARE(page->game().at(pt(1, 1)), 0);
         QCOMPARE(page->status()->text(), u"白方落子"_s);
-        QCOMPARE(page->game().turn(), 2);
+        QCOMPARE(wire(page->game().turn()), 2);
     }
 
     void twoPlayersTakeTurnsAndCapture()
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(page->capLabel()->text(), capText(1, 0, 2));
         QCOMPARE(page->board()->lastIndex(), pt(0, 0));
         QCOMPARE(page->game().at(pt(0, 0)), 2);
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
     }
 
     void personPassesAndTheComputerAnswers()
@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(passed.count(), 1);
         QCOMPARE(passed.at(0).at(0).toInt(), 2);
         QCOMPARE(page->status()->text(), u"轮到黑方（已停一手 1 次）"_s);
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
         // The person's pass then ends the game by the count.
         clickButton(page->passButton());
         QVERIFY(page->game().over());
@@ -325,7 +325,7 @@ private slots:
         clickButton(page->undoButton());
         QVERIFY(!page->computerThinking());
         QCOMPARE(stones(*page), 0);
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
         QVERIFY(!placed.wait(500));
         QCOMPARE(placed.count(), 1);
 
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(waitForComputer(*page));
         clickButton(page->undoButton());
         QVERIFY(!page->computerThinking());
-        QCOMPARE(page->game().turn(), 2);
+        QCOMPARE(wire(page->game().turn()), 2);
         clickGoPoint(page->board(), pt(9, 9));
         QCOMPARE(page->game().at(pt(9, 9)), 0);
         clickButton(page->passButton());

@@ -10,6 +10,13 @@
 
 namespace {
 
+// The side to move passes; true when the game is (or has just become) over.
+bool passOnce(GoGame& game)
+{
+    game.play(Point::pass());
+    return game.over();
+}
+
 struct PlaceCase {
     std::string name;
     std::vector<std::string> rows;
@@ -29,22 +36,22 @@ TEST_P(Placement, CapturesComeBeforeTheSuicideTest)
     GoGame game = goGameFrom(goBoardFrom(c.rows), c.color);
     const GoGame before = game;
     const int index = pt(c.row, c.column);
-    EXPECT_EQ(game.isValidPlace(index, c.color), c.legal);
-    ASSERT_EQ(game.tryPlace(index, c.color), c.legal);
+    EXPECT_EQ(game.isLegal(wireSide(c.color), Point(index)), c.legal);
+    ASSERT_EQ(game.play(wireSide(c.color), Point(index)), c.legal);
     if (!c.legal) {
         // A refusal changes nothing at all, the turn included.
         EXPECT_EQ(game.cells(), before.cells());
-        EXPECT_EQ(game.turn(), c.color);
+        EXPECT_EQ(game.turn(), wireSide(c.color));
         EXPECT_EQ(game.history().size(), before.history().size());
-        EXPECT_EQ(game.lastIndex(), before.lastIndex());
+        EXPECT_EQ(game.lastMove(), before.lastMove());
         EXPECT_EQ(game.previousHash(), before.previousHash());
         return;
     }
     const int caps = c.color == 1 ? game.blackCaps() : game.whiteCaps();
     EXPECT_EQ(caps, c.captured);
     EXPECT_EQ(game.at(index), c.color);
-    EXPECT_EQ(game.turn(), 3 - c.color);
-    EXPECT_EQ(game.lastIndex(), index);
+    EXPECT_EQ(game.turn(), wireSide(3 - c.color));
+    EXPECT_EQ(game.lastMove(), Point(index));
     EXPECT_EQ(game.history().back().cells, before.cells());
     EXPECT_EQ(game.previousHash(), before.cells());
     int stones = 0;
@@ -77,11 +84,11 @@ TEST(GoPlacement, RefusesWhatNoCallerShouldSend)
 {
     GoGame game = goGameFrom({ "X" });
     for (const int index : { -1, GoGame::kCells, 1000000 })
-        EXPECT_FALSE(game.tryPlace(index, 1)) << index;
-    EXPECT_FALSE(game.tryPlace(pt(0, 0), 2)); // taken
-    EXPECT_FALSE(game.tryPlace(pt(5, 5), 0));
-    EXPECT_FALSE(game.tryPlace(pt(5, 5), 3));
-    EXPECT_FALSE(game.isValidPlace(pt(0, 0), 1));
+        EXPECT_FALSE(game.play(Side::First, Point(index))) << index;
+    EXPECT_FALSE(game.play(Side::Second, Point(pt(0, 0)))); // taken
+    EXPECT_FALSE(game.play(Side::First, Point::none()));
+    EXPECT_FALSE(game.isLegal(Side::First, Point::none()));
+    EXPECT_FALSE(game.isLegal(Side::First, Point(pt(0, 0))));
     EXPECT_EQ(game.history().size(), 1u);
 }
 
@@ -101,32 +108,32 @@ TEST(GoGroups, StonesAndSharedLibertiesCountOnce)
 TEST(GoKo, ImmediateRecaptureRefusedThenAllowed)
 {
     GoGame game = goGameFrom({ ".XO.", "XO.O", ".XO." }, 1);
-    ASSERT_TRUE(game.tryPlace(pt(1, 2), 1));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     const GoGame::Board afterCapture = game.cells();
-    EXPECT_FALSE(game.isValidPlace(pt(1, 1), 2));
-    EXPECT_FALSE(game.tryPlace(pt(1, 1), 2));
-    EXPECT_EQ(game.turn(), 2);
+    EXPECT_FALSE(game.isLegal(Side::Second, Point(pt(1, 1))));
+    EXPECT_FALSE(game.play(Side::Second, Point(pt(1, 1))));
+    EXPECT_EQ(game.turn(), Side::Second);
     EXPECT_EQ(game.cells(), afterCapture);
 
-    ASSERT_TRUE(game.tryPlace(pt(10, 10), 2));
-    ASSERT_TRUE(game.tryPlace(pt(12, 12), 1));
-    EXPECT_TRUE(game.tryPlace(pt(1, 1), 2));
+    ASSERT_TRUE(game.play(Side::Second, Point(pt(10, 10))));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(12, 12))));
+    EXPECT_TRUE(game.play(Side::Second, Point(pt(1, 1))));
     EXPECT_EQ(game.at(pt(1, 2)), 0);
     EXPECT_EQ(game.whiteCaps(), 1);
     // And now Black is the one who must wait.
-    EXPECT_FALSE(game.tryPlace(pt(1, 2), 1));
+    EXPECT_FALSE(game.play(Side::First, Point(pt(1, 2))));
 }
 
 // Passes leave the key alone: after a pass the recapture is still refused.
 TEST(GoKo, PassDoesNotLiftTheKo)
 {
     GoGame game = goGameFrom({ ".XO.", "XO.O", ".XO." }, 1);
-    ASSERT_TRUE(game.tryPlace(pt(1, 2), 1));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     const auto key = game.previousHash();
-    EXPECT_FALSE(game.passMove()); // White passes
-    EXPECT_EQ(game.turn(), 1);
+    EXPECT_FALSE(passOnce(game)); // White passes
+    EXPECT_EQ(game.turn(), Side::First);
     EXPECT_EQ(game.previousHash(), key);
-    EXPECT_FALSE(game.tryPlace(pt(1, 1), 2));
+    EXPECT_FALSE(game.play(Side::Second, Point(pt(1, 1))));
 }
 
 // ..X.
@@ -135,11 +142,11 @@ TEST(GoKo, PassDoesNotLiftTheKo)
 TEST(GoCapture, Snapback)
 {
     GoGame game = goGameFrom({ "..X.", "OOX.", "XX.." }, 1);
-    ASSERT_TRUE(game.tryPlace(pt(0, 0), 1));
-    ASSERT_TRUE(game.tryPlace(pt(0, 1), 2));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(0, 0))));
+    ASSERT_TRUE(game.play(Side::Second, Point(pt(0, 1))));
     EXPECT_EQ(game.whiteCaps(), 1);
     EXPECT_EQ(game.at(pt(0, 0)), 0);
-    ASSERT_TRUE(game.tryPlace(pt(0, 0), 1));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(0, 0))));
     EXPECT_EQ(game.blackCaps(), 3);
     for (const int p : { pt(0, 1), pt(1, 0), pt(1, 1) })
         EXPECT_EQ(game.at(p), 0) << p;
@@ -159,9 +166,9 @@ TEST_P(Counting, TwoPassesCountTheArea)
 {
     GoGame game = goGameFrom(goBoardFrom(GetParam().rows), 1);
     const int caps = game.blackCaps();
-    EXPECT_FALSE(game.passMove());
+    EXPECT_FALSE(passOnce(game));
     EXPECT_FALSE(game.over());
-    EXPECT_TRUE(game.passMove());
+    EXPECT_TRUE(passOnce(game));
     EXPECT_TRUE(game.over());
     EXPECT_EQ(GoGame::resultText(game.score()), GetParam().text);
     EXPECT_EQ(game.blackCaps(), caps); // the count takes no stones off
@@ -188,19 +195,19 @@ INSTANTIATE_TEST_SUITE_P(Go, Counting,
 TEST(GoPassing, PassPlacePassDoesNotEndTheGame)
 {
     GoGame game;
-    EXPECT_FALSE(game.passMove());
-    EXPECT_EQ(game.turn(), 2);
+    EXPECT_FALSE(passOnce(game));
+    EXPECT_EQ(game.turn(), Side::Second);
     EXPECT_EQ(game.passes(), 1);
-    ASSERT_TRUE(game.tryPlace(pt(3, 3), 2));
+    ASSERT_TRUE(game.play(Side::Second, Point(pt(3, 3))));
     EXPECT_EQ(game.passes(), 0);
-    EXPECT_FALSE(game.passMove());
+    EXPECT_FALSE(passOnce(game));
     EXPECT_FALSE(game.over());
-    EXPECT_TRUE(game.passMove());
+    EXPECT_TRUE(passOnce(game));
     EXPECT_TRUE(game.over());
     EXPECT_EQ(GoGame::resultText(game.score()), "白棋胜 361:0");
     // Over: a further pass does nothing.
-    const int turn = game.turn();
-    EXPECT_TRUE(game.passMove());
+    const Side turn = game.turn();
+    EXPECT_TRUE(passOnce(game));
     EXPECT_EQ(game.turn(), turn);
     EXPECT_EQ(game.passes(), 2);
 }
@@ -209,42 +216,42 @@ TEST(GoPassing, PassChangesNeitherBoardNorHistory)
 {
     GoGame game = goGameFrom({ "XO" }, 1);
     const GoGame before = game;
-    game.passMove();
+    passOnce(game);
     EXPECT_EQ(game.cells(), before.cells());
     EXPECT_EQ(game.history().size(), before.history().size());
-    EXPECT_EQ(game.lastIndex(), before.lastIndex());
+    EXPECT_EQ(game.lastMove(), before.lastMove());
     EXPECT_EQ(game.previousHash(), before.previousHash());
 }
 
 TEST(GoUndo, KeepsTheKeySoTheNextPlacementIsNeverARepetition)
 {
     GoGame game = goGameFrom({ ".XO.", "XO.O", ".XO." }, 1);
-    ASSERT_TRUE(game.tryPlace(pt(1, 2), 1));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     const int lastBefore = game.history()[game.history().size() - 2].index;
     const GoGame::Board beforeCapture = game.history().back().cells;
     ASSERT_TRUE(game.undo());
     EXPECT_EQ(game.cells(), beforeCapture);
     EXPECT_EQ(game.previousHash(), game.cells());
-    EXPECT_EQ(game.turn(), 1);
-    EXPECT_EQ(game.lastIndex(), lastBefore);
+    EXPECT_EQ(game.turn(), Side::First);
+    EXPECT_EQ(game.lastMove(), Point(lastBefore));
     EXPECT_EQ(game.blackCaps(), 1); // captures only rise
     // The same capture again is accepted.
-    EXPECT_TRUE(game.tryPlace(pt(1, 2), 1));
+    EXPECT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     EXPECT_EQ(game.blackCaps(), 2);
 }
 
 TEST(GoUndo, ReopensACountedGameAndStopsAtTheStart)
 {
     GoGame game;
-    ASSERT_TRUE(game.tryPlace(pt(3, 3), 1));
-    game.passMove();
-    game.passMove();
+    ASSERT_TRUE(game.play(Side::First, Point(pt(3, 3))));
+    passOnce(game);
+    passOnce(game);
     ASSERT_TRUE(game.over());
     ASSERT_TRUE(game.undo());
     EXPECT_FALSE(game.over());
     EXPECT_EQ(game.passes(), 0);
-    EXPECT_EQ(game.turn(), 1);
-    EXPECT_EQ(game.lastIndex(), -1);
+    EXPECT_EQ(game.turn(), Side::First);
+    EXPECT_EQ(game.lastMove(), Point::none());
     EXPECT_FALSE(game.undo());
 }
 

@@ -30,7 +30,7 @@ class GtpProtocol : public ::testing::TestWithParam<ProtocolCase> { };
 
 TEST_P(GtpProtocol, AnswersEachCommand)
 {
-    GomokuAI::SeededRandom rng(1);
+    SeededRandom rng(1);
     GtpEngine engine(rng);
     int line = 0;
     for (const Exchange& e : GetParam().script) {
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Go, GtpProtocol,
 
 TEST(GtpEngineTest, ShowboardDrawsTheBoardAndCaptures)
 {
-    GomokuAI::SeededRandom rng(1);
+    SeededRandom rng(1);
     GtpEngine engine(rng);
     engine.handle("play b D4");
     engine.handle("play w Q16");
@@ -108,17 +108,19 @@ TEST(GtpEngineTest, ShowboardDrawsTheBoardAndCaptures)
 TEST(GtpEngineTest, VertexNamesRoundTrip)
 {
     for (int i = 0; i < GoGame::kCells; ++i)
-        ASSERT_EQ(GtpEngine::parseVertex(GtpEngine::vertex(i)), i) << i;
-    EXPECT_EQ(GtpEngine::vertex(pt(0, 0)), "A19");
-    EXPECT_EQ(GtpEngine::vertex(pt(18, 18)), "T1");
-    EXPECT_EQ(GtpEngine::vertex(pt(18, 8)), "J1");
-    EXPECT_EQ(GtpEngine::parseVertex("PASS"), -1);
+        ASSERT_EQ(GtpEngine::parseVertex(GtpEngine::vertex(Point(i))), Point(i)) << i;
+    EXPECT_EQ(GtpEngine::vertex(Point(pt(0, 0))), "A19");
+    EXPECT_EQ(GtpEngine::vertex(Point(pt(18, 18))), "T1");
+    EXPECT_EQ(GtpEngine::vertex(Point(pt(18, 8))), "J1");
+    EXPECT_EQ(GtpEngine::vertex(Point::pass()), "pass");
+    EXPECT_EQ(GtpEngine::parseVertex("PASS"), Point::pass());
+    EXPECT_EQ(GtpEngine::parseVertex("I5"), std::nullopt);
 }
 
 // genmove plays for the colour asked, whoever is to move, and passes when nothing is legal.
 TEST(GtpEngineTest, GenmoveAnswersLegalPoints)
 {
-    GomokuAI::SeededRandom rng(3);
+    SeededRandom rng(3);
     GtpEngine engine(rng);
     int passes = 0;
     for (int ply = 0; ply < 200; ++ply) {
@@ -130,9 +132,9 @@ TEST(GtpEngineTest, GenmoveAnswersLegalPoints)
             ++passes;
             continue;
         }
-        const int index = GtpEngine::parseVertex(move);
-        ASSERT_GE(index, 0) << move;
-        ASSERT_EQ(engine.game().at(index), color == "b" ? 1 : 2) << move;
+        const auto point = GtpEngine::parseVertex(move);
+        ASSERT_TRUE(point && point->isPoint()) << move;
+        ASSERT_EQ(engine.game().at(point->index()), color == "b" ? 1 : 2) << move;
     }
     EXPECT_EQ(engine.game().history().size() + passes, 200u);
 }

@@ -140,7 +140,7 @@ TEST(PbrainLevels, FullBoardIsAnError)
 TEST(PbrainLevels, SelfPlayKeepsBothBoardsInStep)
 {
     for (const int level : { 1, 2, 4 }) {
-        GomokuAI::SeededRandom rngA(level), rngB(level + 100);
+        SeededRandom rngA(level), rngB(level + 100);
         PbrainEngine a(rngA), b(rngB);
         const std::string info = "INFO level " + std::to_string(level);
         for (PbrainEngine* e : { &a, &b }) {
@@ -149,18 +149,18 @@ TEST(PbrainLevels, SelfPlayKeepsBothBoardsInStep)
         }
         GomokuAI::Board shared {};
         std::string move = answer(a, "BEGIN");
-        int color = 1;
+        Side side = Side::First;
         for (int ply = 0; ply < 225; ++ply) {
             const auto comma = move.find(',');
             ASSERT_NE(comma, std::string::npos) << move;
             const int index
                 = std::stoi(move.substr(comma + 1)) * 15 + std::stoi(move.substr(0, comma));
             ASSERT_EQ(shared[index], 0);
-            shared[index] = color;
-            if (GomokuAI::winLine(shared, index, color) || ply == 224)
+            shared[index] = stoneOf(side);
+            if (GomokuAI::winLine(shared, index, side) || ply == 224)
                 break;
-            color = 3 - color;
-            move = answer(color == 1 ? a : b, "TURN " + move);
+            side = other(side);
+            move = answer(side == Side::First ? a : b, "TURN " + move);
         }
     }
 }

@@ -68,7 +68,7 @@ private slots:
         QTest::mouseRelease(&board, Qt::LeftButton, {}, to);
         QTest::mouseClick(&board, Qt::RightButton, {}, from);
         QCOMPARE(taps.size(), 0);
-        // A finger that wobbles a little still taps the point it pressed.
+        // A finger that wobbles a little still taps the point, where it lifts.
         QTest::mousePress(&board, Qt::LeftButton, {}, from);
         QTest::mouseRelease(&board, Qt::LeftButton, {}, from + QPoint(6, -5));
         QCOMPARE(taps.size(), 1);

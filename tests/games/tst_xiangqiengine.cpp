@@ -248,7 +248,7 @@ TEST(XiangqiExecutable, SeededPlayIsReproducibleAtEveryLevel)
         ASSERT_EQ(line.rfind("bestmove ", 0), 0u) << line;
         const auto move = parseMove(line.substr(9));
         ASSERT_TRUE(move) << line;
-        EXPECT_TRUE(XiangqiGame().isLegal(move->from, move->to)) << line;
+        EXPECT_TRUE(XiangqiGame().isLegal({ move->from, move->to })) << line;
     }
     EXPECT_EQ(moves, 4);
 }

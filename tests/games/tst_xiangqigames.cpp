@@ -22,12 +22,12 @@ constexpr int kMaxPlies = 600;
 QString turnText(const XiangqiGamePage& page)
 {
     if (!page.vsComputer())
-        return page.game().turn() == 1 ? u"轮到红方"_s : u"轮到黑方"_s;
+        return page.game().turn() == Xiangqi::kRed ? u"轮到红方"_s : u"轮到黑方"_s;
     return page.game().turn() == page.humanSide() ? u"轮到你了"_s : u"电脑思考中…"_s;
 }
 
 // One person's move by two clicks; false when it did not go through.
-bool clickMove(XiangqiGamePage& page, GomokuAI::Random& rng, int level)
+bool clickMove(XiangqiGamePage& page, Random& rng, int level)
 {
     const auto move = XiangqiAI::pick(page.game(), level, rng);
     if (!move)
@@ -45,19 +45,18 @@ class TestXiangqiGames : public QObject {
 
 private:
     // Plays until the game ends; checks the page after every move.
-    void playOut(XiangqiGamePage& page, GomokuAI::Random& red, GomokuAI::Random& black,
-        int redLevel, int blackLevel)
+    void playOut(XiangqiGamePage& page, Random& red, Random& black, int redLevel, int blackLevel)
     {
         QSignalSpy moves(&page, &XiangqiGamePage::moveMade);
         int plies = 0;
         while (!page.game().over() && plies < kMaxPlies) {
-            const int side = page.game().turn();
+            const Side side = page.game().turn();
             if (page.vsComputer() && side != page.humanSide()) {
                 QVERIFY(page.computerThinking());
                 QVERIFY(moves.wait(kGenerous));
             } else {
-                QVERIFY2(
-                    clickMove(page, side == 1 ? red : black, side == 1 ? redLevel : blackLevel),
+                QVERIFY2(clickMove(page, side == Xiangqi::kRed ? red : black,
+                             side == Xiangqi::kRed ? redLevel : blackLevel),
                     qPrintable(QString::number(plies)));
             }
             ++plies;
@@ -80,7 +79,7 @@ private:
     void checkOverThenUndo(XiangqiGamePage& page)
     {
         const auto& last = page.game().history().back();
-        const int mover = Xiangqi::sideOf(last.before[last.from]);
+        const auto mover = Xiangqi::sideOf(last.before[last.from]);
         const auto cells = page.game().cells();
         for (int i = 0; i < Xiangqi::kCells; ++i)
             clickPoint(page.board(), i);
@@ -110,21 +109,20 @@ private slots:
         QFETCH(int, seed);
         auto page = openXiangqiPage(true, playerFirst, level);
         page->setThinkDelays(0, 0);
-        page->setRandom(std::make_unique<GomokuAI::SeededRandom>(seed + 100));
+        page->setRandom(std::make_unique<SeededRandom>(seed + 100));
         page->tapReset(); // the opening with the short delay
-        GomokuAI::SeededRandom person(seed);
+        SeededRandom person(seed);
         playOut(*page, person, person, 4, 4);
         if (QTest::currentTestFailed())
             return;
-        const int winner = page->game().winner();
-        QVERIFY(winner == 1 || winner == 2);
+        QVERIFY(page->game().winner().has_value());
         checkOverThenUndo(*page);
     }
 
     void betweenTwoPeople()
     {
         auto page = openXiangqiPage(false, true, 1);
-        GomokuAI::SeededRandom red(4), black(104);
+        SeededRandom red(4), black(104);
         playOut(*page, red, black, 4, 1);
         if (QTest::currentTestFailed())
             return;
@@ -137,8 +135,8 @@ private slots:
     {
         auto page = openXiangqiPage(true, true, 3);
         page->setThinkDelays(0, 0);
-        page->setRandom(std::make_unique<GomokuAI::SeededRandom>(7));
-        GomokuAI::SeededRandom person(7);
+        page->setRandom(std::make_unique<SeededRandom>(7));
+        SeededRandom person(7);
         QSignalSpy moves(page.get(), &XiangqiGamePage::moveMade);
         for (int k = 0; k < 5; ++k) {
             QVERIFY(clickMove(*page, person, 2));

@@ -127,7 +127,7 @@ private slots:
         QVERIFY2(clock.elapsed() >= XiangqiGamePage::kOpeningDelayMs * 95 / 100,
             qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(moves.size(), 1);
-        QCOMPARE(page->game().turn(), 2);
+        QCOMPARE(wire(page->game().turn()), 2);
         QCOMPARE(page->status()->text(), u"轮到你了"_s);
         QVERIFY(!page->computerThinking());
     }
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(moves.wait(kGenerous));
         QVERIFY(clock.elapsed() >= XiangqiGamePage::kReplyDelayMs * 95 / 100 - 5);
         QCOMPARE(moves.size(), 2);
-        QCOMPARE(Xiangqi::sideOf(page->game().at(moves[1].at(1).toInt())), 2);
+        QCOMPARE(Xiangqi::sideOf(page->game().at(moves[1].at(1).toInt())), Xiangqi::kBlack);
         QCOMPARE(page->status()->text(), u"轮到你了"_s);
         settle(XiangqiGamePage::kReplyDelayMs * 2);
         QCOMPARE(moves.size(), 2);
@@ -169,7 +169,7 @@ private slots:
         QTest::mouseClick(page->undoButton(), Qt::LeftButton);
         QCOMPARE(page->game().history().size(), 1u);
         QCOMPARE(page->board()->cells(), afterRed);
-        QCOMPARE(page->game().turn(), 2);
+        QCOMPARE(wire(page->game().turn()), 2);
         QCOMPARE(page->status()->text(), u"已悔棋"_s);
         QVERIFY(!page->computerThinking());
         tapPoint(*page, "e2");
@@ -181,7 +181,7 @@ private slots:
         QTest::mouseClick(page->undoButton(), Qt::LeftButton);
         QVERIFY(page->game().history().empty());
         QCOMPARE(page->board()->cells(), Xiangqi::initialCells());
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
         QTest::mouseClick(page->undoButton(), Qt::LeftButton); // nothing left: nothing happens
         QCOMPARE(page->status()->text(), u"已悔棋"_s);
         tapPoint(*page, "b2");
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(page->selected(), -1);
         QCOMPARE(page->status()->text(), u"已悔棋"_s);
         QCOMPARE(statusColour(*page), Theme::warn());
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
     }
 
     void undoCancelsAWaitingReply()
@@ -218,7 +218,7 @@ private slots:
         // Without the cancel the computer would have played Red's move for the person.
         QCOMPARE(moves.size(), 1);
         QCOMPARE(page->board()->cells(), Xiangqi::initialCells());
-        QCOMPARE(page->game().turn(), 1);
+        QCOMPARE(wire(page->game().turn()), 1);
     }
 
     void restartStartsOverAndCancelsTheWaitingMove()
@@ -237,7 +237,8 @@ private slots:
         // Mid-game, with a selection: back to the start.
         const int from = [&] {
             for (int i = 0; i < Xiangqi::kCells; ++i)
-                if (Xiangqi::sideOf(page->game().at(i)) == 2 && !page->game().legalMoves(i).empty())
+                if (Xiangqi::sideOf(page->game().at(i)) == Xiangqi::kBlack
+                    && !page->game().legalMoves(i).empty())
                     return i;
             return -1;
         }();

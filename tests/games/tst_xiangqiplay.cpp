@@ -16,10 +16,10 @@ namespace {
 TEST(XiangqiPerft, InitialPositionMatchesPublishedCounts)
 {
     const Cells start = initialCells();
-    EXPECT_EQ(perft(start, 1, 0), 1u);
-    EXPECT_EQ(perft(start, 1, 1), 44u);
-    EXPECT_EQ(perft(start, 1, 2), 1920u);
-    EXPECT_EQ(perft(start, 1, 3), 79666u);
+    EXPECT_EQ(perft(start, kRed, 0), 1u);
+    EXPECT_EQ(perft(start, kRed, 1), 44u);
+    EXPECT_EQ(perft(start, kRed, 2), 1920u);
+    EXPECT_EQ(perft(start, kRed, 3), 79666u);
 }
 
 // The same count through XiangqiGame's own move list and applyMove, independent of perft's
@@ -34,7 +34,7 @@ std::uint64_t slowPerft(const XiangqiGame& game, int depth)
             continue;
         for (const int to : game.legalMoves(from)) {
             XiangqiGame next = game;
-            EXPECT_TRUE(next.applyMove(from, to));
+            EXPECT_TRUE(next.play({ from, to }));
             nodes += next.over() ? depth == 1 : slowPerft(next, depth - 1);
         }
     }
@@ -49,23 +49,23 @@ TEST(XiangqiPerft, AgreesWithTheGameValueInAMiddleGame)
     ASSERT_TRUE(position);
     const auto game = XiangqiGame::fromPosition(position->cells, position->turn);
     for (int depth = 1; depth <= 3; ++depth)
-        EXPECT_EQ(perft(position->cells, 1, depth), slowPerft(game, depth)) << depth;
-    const auto divide = perftDivide(position->cells, 1, 2);
+        EXPECT_EQ(perft(position->cells, kRed, depth), slowPerft(game, depth)) << depth;
+    const auto divide = perftDivide(position->cells, kRed, 2);
     std::uint64_t total = 0;
     for (const auto& e : divide)
         total += e.nodes;
-    EXPECT_EQ(total, perft(position->cells, 1, 2));
-    EXPECT_EQ(divide.size(), game.legalMovesFor(1).size());
+    EXPECT_EQ(total, perft(position->cells, kRed, 2));
+    EXPECT_EQ(divide.size(), game.legalMovesFor(kRed).size());
 }
 
 TEST(XiangqiAI, ScoreIsTakenValueEnemyHalfAndCentre)
 {
     const Cells start = initialCells();
-    EXPECT_EQ(XiangqiAI::score(start, 1, sq("h9")), 45 + 4 + 1); // the horse, across, file h
-    EXPECT_EQ(XiangqiAI::score(start, 1, sq("e2")), 4); // the centre file, own half
-    EXPECT_EQ(XiangqiAI::score(start, 1, sq("a4")), 0);
-    EXPECT_EQ(XiangqiAI::score(start, 2, sq("e0")), 1000 + 4 + 4);
-    EXPECT_EQ(XiangqiAI::score(start, 2, sq("e5")), 4); // still Black's half
+    EXPECT_EQ(XiangqiAI::score(start, kRed, sq("h9")), 45 + 4 + 1); // the horse, across, file h
+    EXPECT_EQ(XiangqiAI::score(start, kRed, sq("e2")), 4); // the centre file, own half
+    EXPECT_EQ(XiangqiAI::score(start, kRed, sq("a4")), 0);
+    EXPECT_EQ(XiangqiAI::score(start, kBlack, sq("e0")), 1000 + 4 + 4);
+    EXPECT_EQ(XiangqiAI::score(start, kBlack, sq("e5")), 4); // still Black's half
     const std::pair<int, int> values[] = { { 1, 1000 }, { 2, 30 }, { 3, 30 }, { 4, 45 }, { 5, 90 },
         { 6, 50 }, { 7, 10 }, { 8, 1000 }, { 14, 10 }, { 0, 0 } };
     for (const auto& [code, value] : values)
@@ -94,7 +94,7 @@ TEST(XiangqiAI, StrongLevelsWithFewerThanThreeMoves)
     const auto game = XiangqiGame::fromPosition(
         xqBoard({ "...k.....", ".........", ".........", ".........", "R...r....", ".........",
             ".........", ".........", ".........", "....K...." }),
-        1);
+        kRed);
     // The capture (90 + 4 + 4) sorts first, so the last allowed choice is the general's step.
     FixedRandom rng(-1);
     const auto move = XiangqiAI::pick(game, 4, rng);
@@ -111,7 +111,7 @@ TEST(XiangqiAI, WeakLevelsChooseUniformlyAmongAllMoves)
     for (const int level : { 1, 2 }) {
         for (const int choice : { 0, 17, 43 }) {
             FixedRandom rng(choice);
-            EXPECT_EQ(XiangqiAI::pick(game, level, rng), all[choice]);
+            EXPECT_EQ(XiangqiAI::pick(game, level, rng), all[choice].move);
             EXPECT_EQ(rng.lastBound, 44);
         }
     }
@@ -122,7 +122,7 @@ TEST(XiangqiAI, NothingOnceTheGameIsOver)
     const auto game = XiangqiGame::fromPosition(
         xqBoard({ "...k.....", "R........", ".........", ".........", ".........", ".........",
             ".........", ".........", ".........", "....K...." }),
-        2);
+        kBlack);
     ASSERT_TRUE(game.over());
     FixedRandom rng(0);
     EXPECT_FALSE(XiangqiAI::pick(game, 4, rng));
@@ -132,13 +132,13 @@ TEST(XiangqiAI, NothingOnceTheGameIsOver)
 TEST(XiangqiAI, SeededGamesAtEveryLevelEndOrRunLegally)
 {
     for (int level = 1; level <= 4; ++level) {
-        GomokuAI::SeededRandom rng(level);
+        SeededRandom rng(level);
         XiangqiGame game;
         for (int ply = 0; ply < 300 && !game.over(); ++ply) {
             const auto move = XiangqiAI::pick(game, level, rng);
             ASSERT_TRUE(move);
-            const int mover = game.turn();
-            ASSERT_TRUE(game.applyMove(move->from, move->to));
+            const Side mover = game.turn();
+            ASSERT_TRUE(game.play({ move->from, move->to }));
             ASSERT_FALSE(game.inCheck(mover)) << "level " << level << " ply " << ply;
         }
     }

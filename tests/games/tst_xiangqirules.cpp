@@ -25,7 +25,7 @@ class PieceMoves : public ::testing::TestWithParam<PieceCase> { };
 TEST_P(PieceMoves, InGenerationOrder)
 {
     const PieceCase& c = GetParam();
-    const auto game = XiangqiGame::fromPosition(c.cells, sideOf(c.cells[sq(c.from)]));
+    const auto game = XiangqiGame::fromPosition(c.cells, *sideOf(c.cells[sq(c.from)]));
     EXPECT_EQ(pointNames(game.legalMoves(sq(c.from))), c.expected);
 }
 
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Xiangqi, PieceMoves,
 TEST(XiangqiStart, FortyFourMovesForEachSide)
 {
     const XiangqiGame game;
-    EXPECT_EQ(game.legalMovesFor(1).size(), 44u);
-    EXPECT_EQ(game.legalMovesFor(2).size(), 44u);
+    EXPECT_EQ(game.legalMovesFor(kRed).size(), 44u);
+    EXPECT_EQ(game.legalMovesFor(kBlack).size(), 44u);
     // chariots 2, horses 2, elephants 2, advisors 1, the general 1, cannons 12, soldiers 1
     const std::pair<std::string, std::size_t> perPiece[]
         = { { "a0", 2 }, { "b0", 2 }, { "c0", 2 }, { "d0", 1 }, { "e0", 1 }, { "b2", 12 },
@@ -130,8 +130,8 @@ class Check : public ::testing::TestWithParam<CheckCase> { };
 
 TEST_P(Check, BothSides)
 {
-    EXPECT_EQ(isChecked(GetParam().cells, 1), GetParam().redChecked);
-    EXPECT_EQ(isChecked(GetParam().cells, 2), GetParam().blackChecked);
+    EXPECT_EQ(isChecked(GetParam().cells, kRed), GetParam().redChecked);
+    EXPECT_EQ(isChecked(GetParam().cells, kBlack), GetParam().blackChecked);
 }
 
 // Red general on e0 with the Black general off its file, plus one row of attackers.
@@ -207,8 +207,8 @@ TEST(XiangqiLegality, InCheckOnlyEscapesRemain)
     const auto game = XiangqiGame::fromPosition(
         xqBoard({ "...k.....", ".........", ".........", ".........", "R...r....", ".........",
             ".........", ".........", ".........", "....K...." }),
-        1);
-    ASSERT_TRUE(game.inCheck(1));
+        kRed);
+    ASSERT_TRUE(game.inCheck(kRed));
     EXPECT_EQ(allMoves(game), (std::vector<std::string> { "a5e5", "e0f0" }));
     EXPECT_FALSE(game.over());
 }
@@ -219,7 +219,7 @@ TEST(XiangqiLegality, NoMoveLeavesTheMoverInCheck)
     XiangqiGame game;
     for (const char* m : { "h2e2", "h9g7", "e2e6", "b9c7", "b0c2" }) {
         const auto move = parseMove(m);
-        ASSERT_TRUE(game.applyMove(move->from, move->to)) << m;
+        ASSERT_TRUE(game.play({ move->from, move->to })) << m;
     }
     for (const std::string& m : allMoves(game)) {
         const auto move = parseMove(m);
@@ -236,15 +236,15 @@ TEST(XiangqiEnd, CheckmateLosesWithTheText)
     auto game = XiangqiGame::fromPosition(
         xqBoard({ "...k.....", "R.......R", ".........", ".........", ".........", ".........",
             ".........", ".........", ".........", "....K...." }),
-        1);
-    ASSERT_TRUE(game.applyMove(sq("a8"), sq("a9")));
+        kRed);
+    ASSERT_TRUE(game.play({ sq("a8"), sq("a9") }));
     EXPECT_TRUE(game.over());
     EXPECT_EQ(game.ending(), XiangqiGame::Ending::NoMoves);
-    EXPECT_EQ(game.winner(), 1);
-    EXPECT_EQ(game.turn(), 2);
+    EXPECT_EQ(game.winner(), kRed);
+    EXPECT_EQ(game.turn(), kBlack);
     EXPECT_EQ(game.endText(), "红方胜（将死/困毙）");
-    EXPECT_TRUE(game.legalMovesFor(2).empty());
-    EXPECT_FALSE(game.applyMove(sq("d9"), sq("d8")));
+    EXPECT_TRUE(game.legalMovesFor(kBlack).empty());
+    EXPECT_FALSE(game.play({ sq("d9"), sq("d8") }));
 }
 
 TEST(XiangqiEnd, StalemateLosesToo)
@@ -252,8 +252,8 @@ TEST(XiangqiEnd, StalemateLosesToo)
     // Black is not in check, but d8 is covered and e9 faces the Red general.
     const Cells cells = xqBoard({ "...k.....", "R........", ".........", ".........", ".........",
         ".........", ".........", ".........", ".........", "....K...." });
-    ASSERT_FALSE(isChecked(cells, 2));
-    const auto game = XiangqiGame::fromPosition(cells, 2);
+    ASSERT_FALSE(isChecked(cells, kBlack));
+    const auto game = XiangqiGame::fromPosition(cells, kBlack);
     EXPECT_TRUE(game.over());
     EXPECT_EQ(game.endText(), "红方胜（将死/困毙）");
 
@@ -261,10 +261,10 @@ TEST(XiangqiEnd, StalemateLosesToo)
     auto mirror = XiangqiGame::fromPosition(
         xqBoard({ "....k....", ".........", ".........", ".........", ".........", ".........",
             ".........", ".........", "r........", "...K....." }),
-        2);
-    ASSERT_TRUE(mirror.applyMove(sq("a1"), sq("b1")));
-    EXPECT_FALSE(mirror.inCheck(1));
-    EXPECT_EQ(mirror.winner(), 2);
+        kBlack);
+    ASSERT_TRUE(mirror.play({ sq("a1"), sq("b1") }));
+    EXPECT_FALSE(mirror.inCheck(kRed));
+    EXPECT_EQ(mirror.winner(), kBlack);
     EXPECT_EQ(mirror.endText(), "黑方胜（将死/困毙）");
 }
 
@@ -274,22 +274,22 @@ TEST(XiangqiEnd, TakingAGeneralEndsAtOnceAndUndoGivesTheTurnBack)
     auto red = XiangqiGame::fromPosition(
         xqBoard({ "....k....", ".........", ".........", ".........", "....R....", ".........",
             ".........", ".........", ".........", "...K....." }),
-        1);
-    ASSERT_TRUE(red.applyMove(sq("e5"), sq("e9")));
+        kRed);
+    ASSERT_TRUE(red.play({ sq("e5"), sq("e9") }));
     EXPECT_EQ(red.ending(), XiangqiGame::Ending::GeneralTaken);
     EXPECT_EQ(red.endText(), "红方胜（擒将）");
-    EXPECT_EQ(red.turn(), 1);
+    EXPECT_EQ(red.turn(), kRed);
     ASSERT_TRUE(red.undo());
     EXPECT_FALSE(red.over());
-    EXPECT_EQ(red.turn(), 1);
+    EXPECT_EQ(red.turn(), kRed);
 
     auto black = XiangqiGame::fromPosition(
         xqBoard({ ".....k...", ".........", ".........", ".........", "....r....", ".........",
             ".........", ".........", ".........", "....K...." }),
-        2);
-    ASSERT_TRUE(black.applyMove(sq("e5"), sq("e0")));
+        kBlack);
+    ASSERT_TRUE(black.play({ sq("e5"), sq("e0") }));
     EXPECT_EQ(black.endText(), "黑方胜（擒帅）");
-    EXPECT_EQ(black.winner(), 2);
+    EXPECT_EQ(black.winner(), kBlack);
 }
 
 TEST(XiangqiMoves, RefusedMovesChangeNothing)
@@ -303,10 +303,10 @@ TEST(XiangqiMoves, RefusedMovesChangeNothing)
         { -1, sq("a1") }, { sq("a0"), 90 }, { 90, 0 }, { sq("b0"), sq("d1") } // not a horse move
     };
     for (const auto& [from, to] : refused)
-        EXPECT_FALSE(game.applyMove(from, to)) << from << "->" << to;
+        EXPECT_FALSE(game.play({ from, to })) << from << "->" << to;
     EXPECT_EQ(game.cells(), before);
     EXPECT_TRUE(game.history().empty());
-    EXPECT_EQ(game.turn(), 1);
+    EXPECT_EQ(game.turn(), kRed);
 }
 
 TEST(XiangqiMoves, UndoWalksBackOneMoveAtATime)
@@ -315,14 +315,14 @@ TEST(XiangqiMoves, UndoWalksBackOneMoveAtATime)
     std::vector<Cells> boards { game.cells() };
     for (const char* m : { "h2e2", "h9g7", "e2e6", "c6c5" }) {
         const auto move = parseMove(m);
-        ASSERT_TRUE(game.applyMove(move->from, move->to)) << m;
+        ASSERT_TRUE(game.play({ move->from, move->to })) << m;
         boards.push_back(game.cells());
     }
     EXPECT_EQ(game.history().back().before, boards[3]);
     for (int k = 3; k >= 0; --k) {
         ASSERT_TRUE(game.undo());
         EXPECT_EQ(game.cells(), boards[k]);
-        EXPECT_EQ(game.turn(), k % 2 == 0 ? 1 : 2);
+        EXPECT_EQ(game.turn(), k % 2 == 0 ? kRed : kBlack);
     }
     EXPECT_FALSE(game.undo());
 }

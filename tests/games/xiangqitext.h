@@ -18,7 +18,9 @@ inline int codeFor(char letter)
     constexpr std::string_view letters = "kabnrcp";
     const bool red = letter >= 'A' && letter <= 'Z';
     const auto type = letters.find(red ? static_cast<char>(letter - 'A' + 'a') : letter);
-    return type == std::string_view::npos ? 0 : Xiangqi::codeOf(red ? 1 : 2, int(type) + 1);
+    return type == std::string_view::npos
+        ? 0
+        : Xiangqi::codeOf(red ? Xiangqi::kRed : Xiangqi::kBlack, int(type) + 1);
 }
 
 // Read without the position checks of a FEN, so that boards in check either way can be drawn.
