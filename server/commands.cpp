@@ -21,7 +21,7 @@ namespace {
 
     const char* const kUsageText = R"(usage:
   xingwan-server serve --db PATH [--port N] [--host ADDR] [--tls-cert FILE --tls-key FILE] [--threads N]
-                       [--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB]
+                       [--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB] [--move-timeout SECONDS]
   xingwan-server add-member --db PATH NAME [--nick TEXT] [--admin] [--reset]   (password on stdin)
   xingwan-server end-sessions --db PATH NAME   (signs the member out everywhere)
   xingwan-server add-code --db PATH CODE [--coin N] [--days N] [--uses N]

@@ -1,10 +1,11 @@
 // Plain records read from and written to the database.
 #pragma once
 
-#include <games/gomokuai.h>
+#include <games/vocabulary.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace xw {
 
@@ -95,16 +96,32 @@ struct SeasonEntry {
     bool claimed = false;
 };
 
+// The games a room can hold, by their names on the wire.
+enum class RoomGame { Gomoku, Go, Xiangqi };
+// "open" waiting for its second player, "playing", "done".
+enum class RoomState { Open, Playing, Done };
+
 struct Room {
     std::string id;
-    std::string host; // black
-    std::string guest; // white, empty while open
-    std::string state = "open"; // "open", "playing", "done"
-    int turn = 1;
-    int winner = 0;
-    GomokuAI::Board board {};
-    int moves = 0;
-    int lastMove = -1;
+    std::string host; // moves first: black, or red in Xiangqi
+    std::string guest; // empty while open
+    RoomGame game = RoomGame::Gomoku;
+    RoomState state = RoomState::Open;
+    int turn = 1; // the side to move, 1 or 2
+    int winner = 0; // 0: none (a draw once done)
+    // How it ended: "five", "full", "count", "mate", "resign", "timeout"; empty while it goes on.
+    std::string reason;
+    std::vector<Cell> board; // the game's board as on the wire
+    int moves = 0; // moves made, passes included: a later answer never has fewer
+    int lastMove = -1; // the point last played (the destination in Xiangqi), -1 for none
+    int lastFrom = -1; // Xiangqi: where the last move came from
+    std::string history; // every move, for the rules to replay: "112,p,40" or "64-67,.."
+    int passes = 0; // Go: passes in a row
+    int blackCaptures = 0; // Go: stones taken by each side
+    int whiteCaptures = 0;
+    int blackScore = 0; // Go: the area count once counted
+    int whiteScore = 0;
+    std::int64_t movedAt = 0; // the last move, or the join: a move is due within the timeout
 
     bool operator==(const Room&) const = default;
 };

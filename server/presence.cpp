@@ -3,7 +3,6 @@
 #include "database.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace xw {
 
@@ -32,84 +31,34 @@ namespace {
 Presence::Presence(Database* shared)
     : m_shared(shared)
 {
-    if (m_shared)
-        m_writer = std::thread([this] { shareLoop(); });
+    if (!m_shared)
+        return;
+    m_sharing.emplace(*m_shared, kShareEvery, [](Connection& c, const Sightings::Batch& batch) {
+        std::vector<const std::string*> accs;
+        std::string times = "{";
+        for (const auto& [acc, at] : batch) {
+            accs.push_back(&acc);
+            times += (times.size() > 1 ? "," : "") + std::to_string(at);
+        }
+        times += "}";
+        c.prepare("INSERT INTO presence(acc, seen_at) SELECT acc, seen_at FROM "
+                  "unnest(?::text[], ?::bigint[]) AS seen(acc, seen_at) ON CONFLICT(acc) "
+                  "DO UPDATE SET seen_at = GREATEST(presence.seen_at, excluded.seen_at)")
+            .with(textArray(accs), times)
+            .run();
+    });
 }
 
-Presence::~Presence()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_writer.joinable())
-        m_writer.join();
-}
+Presence::~Presence() = default;
 
 void Presence::seen(const std::string& acc, std::int64_t now)
 {
-    std::lock_guard lock(m_mutex);
-    m_lastSeen[acc] = now;
-    if (!m_shared)
-        return;
-    const auto shared = m_sharedAt.find(acc);
-    if (shared == m_sharedAt.end() || now - shared->second >= kShareEvery) {
-        m_unshared[acc] = now;
-        m_wake.notify_one();
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastSeen[acc] = now;
     }
-}
-
-void Presence::shareLoop()
-{
-    // Batches go at most five times a second, whatever the number of members.
-    constexpr auto kPause = std::chrono::milliseconds(200);
-    std::unique_lock lock(m_mutex);
-    while (true) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_unshared.empty(); });
-        if (m_stopping)
-            return;
-        std::unordered_map<std::string, std::int64_t> batch;
-        batch.swap(m_unshared);
-        lock.unlock();
-        const bool written = share(batch);
-        lock.lock();
-        if (written) {
-            for (const auto& [acc, at] : batch)
-                m_sharedAt[acc] = at;
-        } else {
-            for (const auto& [acc, at] : batch)
-                m_unshared.emplace(acc, at); // a newer sighting, if any, wins
-        }
-        m_wake.wait_for(lock, written ? kPause : kPause * 5, [&] { return m_stopping; });
-    }
-}
-
-bool Presence::share(std::unordered_map<std::string, std::int64_t>& batch)
-{
-    // In name order, so two instances writing the same members lock their rows in the same
-    // order and never wait on each other in a cycle.
-    std::vector<const std::string*> accs;
-    for (const auto& entry : batch)
-        accs.push_back(&entry.first);
-    std::sort(accs.begin(), accs.end(), [](const auto* a, const auto* b) { return *a < *b; });
-    std::string times = "{";
-    for (const auto* acc : accs)
-        times += (times.size() > 1 ? "," : "") + std::to_string(batch.at(*acc));
-    times += "}";
-    try {
-        m_shared->record([&](Connection& c) {
-            c.prepare("INSERT INTO presence(acc, seen_at) SELECT acc, seen_at FROM "
-                      "unnest(?::text[], ?::bigint[]) AS seen(acc, seen_at) ON CONFLICT(acc) "
-                      "DO UPDATE SET seen_at = GREATEST(presence.seen_at, excluded.seen_at)")
-                .with(textArray(accs), times)
-                .run();
-            return true;
-        });
-        return true;
-    } catch (const std::exception&) {
-        return false; // presence is worth a retry, never a failed request
-    }
+    if (m_sharing)
+        m_sharing->seen(acc, now);
 }
 
 std::vector<std::string> Presence::since(std::int64_t since)

@@ -5,11 +5,12 @@
 // in one statement per batch; and it asks the database who is online.
 #pragma once
 
-#include <condition_variable>
+#include "sightings.h"
+
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -32,18 +33,10 @@ public:
     static constexpr std::int64_t kShareEvery = 60;
 
 private:
-    void shareLoop();
-    // Writes one batch; false when it could not (it is kept for the next round).
-    bool share(std::unordered_map<std::string, std::int64_t>& batch);
-
     Database* m_shared;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
     std::unordered_map<std::string, std::int64_t> m_lastSeen;
-    std::unordered_map<std::string, std::int64_t> m_unshared; // due to be written
-    std::unordered_map<std::string, std::int64_t> m_sharedAt; // as last written
-    std::thread m_writer;
+    std::optional<Sightings> m_sharing; // only when instances share the database
 };
 
 } // namespace xw

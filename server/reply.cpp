@@ -36,6 +36,13 @@ Reply Reply::after(std::chrono::milliseconds wait)
     return r;
 }
 
+Reply Reply::inWriter()
+{
+    Reply r;
+    r.needsWriter = true;
+    return r;
+}
+
 Reply Reply::refuse(int status, std::string msg)
 {
     Reply r;

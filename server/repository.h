@@ -88,10 +88,17 @@ public:
     bool insertRoom(const Room& room); // false when the id is taken
     std::optional<Room> room(const std::string& id);
     void saveRoom(const Room& room);
-    int openRoomsOf(const std::string& acc);
-    // Deletes rooms left waiting since `openBefore` and games finished before `doneBefore`.
+    // A member asked for the room at `at` (kept if later than what is there).
+    void seeRoom(const std::string& id, std::int64_t at);
+    // Deletes rooms waiting, or games finished, that nobody has asked for since the times given.
     int pruneRooms(std::int64_t openBefore, std::int64_t doneBefore);
-    bool isPlaying(const std::string& acc);
+    // Games in play without a move since `movedBefore`, the longest waiting first.
+    std::vector<Room> stalledGames(std::int64_t movedBefore, int limit);
+    int openRoomsOf(const std::string& acc);
+    int gamesInPlayOf(const std::string& acc);
+    // The member's rooms waiting for an opponent and games in play, newest first.
+    std::vector<Room> unfinishedRoomsOf(const std::string& acc);
+    bool isPlaying(const std::string& acc, std::int64_t movedSince);
 
     // Administration and settings (repository_rooms.cpp)
     void log(const std::string& acc, const std::string& action, const std::string& text);

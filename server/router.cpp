@@ -202,6 +202,7 @@ Reply Router::run(
         Call call { req, body, std::move(acc), &repo, m_service, now };
         call.token = token;
         call.client = arrival.client;
+        call.writing = route.tx == Tx::Write || arrival.writing;
         if (auto refusal = checkClaimedAccount(call)) {
             reply = *refusal;
             return false;
@@ -209,7 +210,7 @@ Reply Router::run(
         reply = route.handler(call);
         return reply.success();
     };
-    if (route.tx == Tx::Write)
+    if (route.tx == Tx::Write || arrival.writing)
         m_service.db.write(work);
     else
         m_service.db.read(work);

@@ -32,6 +32,7 @@ enum class Tx {
 struct Arrival {
     std::string client; // the client's address (see clientAddress)
     bool delayed = false;
+    bool writing = false; // a read route run again by the writer (Reply::inWriter)
 };
 
 struct Call {
@@ -55,6 +56,7 @@ struct Call {
     std::string token; // the bearer token as sent
     std::string client;
     bool delayed = false;
+    bool writing = false; // in a write transaction, also on a read route
 
     std::string query(const char* key) const;
     bool signedIn() const { return !acc.empty(); }

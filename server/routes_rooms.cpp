@@ -1,30 +1,82 @@
 #include "crypto.h"
 #include "input.h"
+#include "roomrules.h"
 #include "routes.h"
 #include "views.h"
 
-#include <games/gomokugame.h>
-
 namespace xw {
+
+void Service::seeRooms(Connection& c, const Sightings::Batch& batch)
+{
+    Repository repo(c, 0);
+    for (const auto& [id, at] : batch)
+        repo.seeRoom(id, at);
+}
 
 namespace {
 
     const input::TextRule kRoomRule { "房间号", 16, input::Shape::Name };
     constexpr int kRoomIdDigits = 8; // the client shows the first 8 characters: the whole id
-    // A room nobody joined in half an hour is given up; a finished one stays an hour so both
-    // players see the result, then goes (ids are only 8 digits, the table must not fill).
+    // A room nobody has asked for in half an hour is given up; a finished one stays an hour
+    // after its players last looked, so both see the result (ids are only 8 digits, the table
+    // must not fill).
     constexpr std::int64_t kOpenRoomSeconds = 30 * 60;
     constexpr std::int64_t kDoneRoomSeconds = 60 * 60;
-
+    // Rooms one member may hold unfinished: waiting ones, and waiting and in play together.
+    constexpr int kMaxUnfinished = 2 * rules::kMaxOpenRooms;
     // A sweep reads the whole table, so it runs at most once a minute, not on every join.
     constexpr std::int64_t kPruneEverySeconds = 60;
+    constexpr int kSettledPerSweep = 50;
 
-    void pruneRooms(Call& call)
+    std::optional<Side> sideOf(const Room& room, const std::string& acc)
+    {
+        if (acc == room.host)
+            return Side::First;
+        if (!room.guest.empty() && acc == room.guest)
+            return Side::Second;
+        return std::nullopt;
+    }
+
+    bool outOfTime(const Call& call, const Room& room)
+    {
+        return room.state == RoomState::Playing
+            && call.now - room.movedAt >= call.service.moveTimeout;
+    }
+
+    // Wins, losses and season points once a game is over.
+    void recordResult(Call& call, const Room& room)
+    {
+        auto& repo = *call.repo;
+        if (room.winner == 0) {
+            repo.recordGame(room.host, 0);
+            repo.recordGame(room.guest, 0);
+            return;
+        }
+        const auto& winner = room.winner == 1 ? room.host : room.guest;
+        const auto& loser = room.winner == 1 ? room.guest : room.host;
+        repo.recordGame(winner, 1);
+        repo.recordGame(loser, -1);
+        if (const auto season = repo.currentSeason(); season && season->status != "已结束")
+            repo.addSeasonPoints(season->id, winner, rules::kWinSeasonPoints);
+    }
+
+    // The side to move lost on time.
+    void settleTimeout(Call& call, Room& room)
+    {
+        roomrules::concede(room, room.turn == 2 ? Side::Second : Side::First, "timeout");
+        call.repo->saveRoom(room);
+        recordResult(call, room);
+    }
+
+    void sweep(Call& call)
     {
         auto& due = call.service.roomsPruneDue;
         auto at = due.load();
         if (call.now < at || !due.compare_exchange_strong(at, call.now + kPruneEverySeconds))
             return;
+        for (auto& room :
+            call.repo->stalledGames(call.now - call.service.moveTimeout, kSettledPerSweep))
+            settleTimeout(call, room);
         call.repo->pruneRooms(call.now - kOpenRoomSeconds, call.now - kDoneRoomSeconds);
     }
 
@@ -47,26 +99,50 @@ namespace {
         return room;
     }
 
-    std::optional<Room> findRoomInBody(Call& call, const nlohmann::json& body, Reply& refusal)
+    std::optional<Room> findRoomInBody(Call& call, Reply& refusal)
     {
-        const auto it = body.find("id");
-        if (it != body.end() && !it->is_null() && !it->is_string()) {
+        const auto it = call.body.find("id");
+        if (it != call.body.end() && !it->is_null() && !it->is_string()) {
             refusal = Reply::refuse(status::kBadRequest, "房间号格式不对，应为文本");
             return std::nullopt;
         }
         return findRoomById(call,
-            it == body.end() || it->is_null() ? std::string() : it->get<std::string>(), refusal);
+            it == call.body.end() || it->is_null() ? std::string() : it->get<std::string>(),
+            refusal);
+    }
+
+    // The body's "game"; a body without one asks for Gomoku, the first game rooms had.
+    std::optional<RoomGame> gameInBody(const Call& call, Reply& refusal)
+    {
+        const auto it = call.body.find("game");
+        if (it == call.body.end() || it->is_null())
+            return RoomGame::Gomoku;
+        const auto game
+            = it->is_string() ? roomrules::gameFromWire(it->get<std::string>()) : std::nullopt;
+        if (!game)
+            refusal = Reply::refuse(status::kBadRequest, "棋类只能是 gomoku、go 或 xiangqi");
+        return game;
     }
 
     Reply create(Call& call)
     {
+        Reply refusal;
+        const auto game = gameInBody(call, refusal);
+        if (!game)
+            return refusal;
         const auto& me = call.acc;
-        pruneRooms(call);
+        sweep(call);
         if (call.repo->openRoomsOf(me) >= rules::kMaxOpenRooms)
             return Reply::refuse(status::kConflict,
                 "你已有 " + std::to_string(rules::kMaxOpenRooms) + " 个房间在等待对手，先用它们吧");
+        if (call.repo->openRoomsOf(me) + call.repo->gamesInPlayOf(me) >= kMaxUnfinished)
+            return Reply::refuse(status::kConflict,
+                "你已有 " + std::to_string(kMaxUnfinished) + " 局对局未下完，先下完它们吧");
         Room room;
         room.host = me;
+        room.game = *game;
+        roomrules::setUp(room);
+        room.movedAt = call.now;
         for (int attempt = 0; attempt < 20; ++attempt) {
             room.id = crypto::randomDigits(kRoomIdDigits);
             if (call.repo->insertRoom(room))
@@ -78,20 +154,30 @@ namespace {
     Reply join(Call& call)
     {
         Reply refusal;
-        pruneRooms(call);
-        auto room = findRoomInBody(call, call.body, refusal);
+        const auto game = gameInBody(call, refusal);
+        if (!game)
+            return refusal;
+        sweep(call);
+        auto room = findRoomInBody(call, refusal);
         if (!room)
             return refusal;
+        if (room->game != *game)
+            return Reply::refuse(status::kConflict,
+                "这是" + std::string(roomrules::name(room->game)) + "房间，请从"
+                    + std::string(roomrules::name(room->game)) + "的联机对战加入");
         const auto& me = call.acc;
-        if (room->host == me || room->guest == me)
+        if (sideOf(*room, me))
             return roomReply(*room); // back in a room one already sits in
-        if (room->state == "playing")
+        if (room->state == RoomState::Playing)
             return Reply::refuse(status::kConflict, "房间已满");
-        if (room->state == "done")
+        if (room->state == RoomState::Done)
             return Reply::refuse(status::kConflict, "这局已经结束了");
+        if (call.repo->openRoomsOf(me) + call.repo->gamesInPlayOf(me) >= kMaxUnfinished)
+            return Reply::refuse(status::kConflict,
+                "你已有 " + std::to_string(kMaxUnfinished) + " 局对局未下完，先下完它们吧");
         room->guest = me;
-        room->state = "playing";
-        room->turn = 1;
+        room->state = RoomState::Playing;
+        room->movedAt = call.now; // the first move is due from now
         call.repo->saveRoom(*room);
         return roomReply(*room);
     }
@@ -99,9 +185,17 @@ namespace {
     Reply state(Call& call)
     {
         Reply refusal;
-        const auto room = findRoomById(call, call.query("id"), refusal);
+        auto room = findRoomById(call, call.query("id"), refusal);
         if (!room)
             return refusal;
+        if (outOfTime(call, *room)) {
+            if (!call.writing)
+                return Reply::inWriter(); // settled once, by the writer
+            settleTimeout(call, *room);
+            return roomReply(*room);
+        }
+        if (sideOf(*room, call.acc))
+            call.service.roomSightings.seen(room->id, call.now);
         auto& kept = call.service.roomAnswers;
         {
             std::lock_guard lock(kept.mutex);
@@ -117,62 +211,75 @@ namespace {
         return Reply::ready(answer);
     }
 
-    void finishGame(Call& call, const Room& room)
+    // The room of the body, when the caller plays in it; else the refusal.
+    std::optional<std::pair<Room, Side>> myRoom(Call& call, Reply& refusal)
     {
-        auto& repo = *call.repo;
-        if (room.winner == 0) {
-            repo.recordGame(room.host, 0);
-            repo.recordGame(room.guest, 0);
-            return;
+        auto room = findRoomInBody(call, refusal);
+        if (!room)
+            return std::nullopt;
+        const auto side = sideOf(*room, call.acc);
+        if (!side) {
+            refusal = Reply::refuse(status::kForbidden, "你不在这个房间里");
+            return std::nullopt;
         }
-        const auto& winner = room.winner == 1 ? room.host : room.guest;
-        const auto& loser = room.winner == 1 ? room.guest : room.host;
-        repo.recordGame(winner, 1);
-        repo.recordGame(loser, -1);
-        if (const auto season = repo.currentSeason(); season && season->status != "已结束")
-            repo.addSeasonPoints(season->id, winner, rules::kWinSeasonPoints);
+        if (room->state == RoomState::Open) {
+            refusal = Reply::refuse(status::kConflict, "对手还没加入");
+            return std::nullopt;
+        }
+        if (room->state == RoomState::Done) {
+            refusal = Reply::refuse(status::kConflict, "这局已经结束了");
+            return std::nullopt;
+        }
+        return std::make_pair(std::move(*room), *side);
     }
 
     Reply move(Call& call)
     {
         Reply refusal;
-        auto room = findRoomInBody(call, call.body, refusal);
-        if (!room)
+        auto mine = myRoom(call, refusal);
+        if (!mine)
             return refusal;
-        std::string error;
-        const auto x = input::integerField(call.body, "x", "横坐标", 0, GomokuAI::kSize - 1, error);
-        const auto y = x
-            ? input::integerField(call.body, "y", "纵坐标", 0, GomokuAI::kSize - 1, error)
-            : std::nullopt;
-        if (!x || !y)
-            return Reply::refuse(status::kBadRequest, error);
-        const auto& me = call.acc;
-        const int color = me == room->host ? 1 : (me == room->guest ? 2 : 0);
-        if (color == 0)
-            return Reply::refuse(status::kForbidden, "你不在这个房间里");
-        if (room->state == "open")
-            return Reply::refuse(status::kConflict, "对手还没加入");
-        if (room->state == "done")
-            return Reply::refuse(status::kConflict, "这局已经结束了");
-        if (room->turn != color)
-            return Reply::refuse(status::kConflict, "还没轮到你");
-        const int index = static_cast<int>(*y * GomokuAI::kSize + *x);
-        // The room keeps the board and the turn; the rules value judges the stone.
-        GomokuGame game = GomokuGame::resume(room->board, *sideFromWire(room->turn));
-        if (!game.play(Point(index)))
-            return Reply::refuse(status::kConflict, "这里已经有棋子了");
-        room->board = game.board();
-        room->moves += 1;
-        room->lastMove = index;
-        room->turn = wire(game.turn());
-        if (game.over()) {
-            room->state = "done";
-            room->winner = game.winner() ? wire(*game.winner()) : 0;
+        auto& [room, side] = *mine;
+        if (outOfTime(call, room)) {
+            settleTimeout(call, room);
+            return roomReply(room); // too late: the answer shows how it ended
         }
-        call.repo->saveRoom(*room);
-        if (room->state == "done")
-            finishGame(call, *room);
-        return roomReply(*room);
+        if (room.turn != wire(side))
+            return Reply::refuse(status::kConflict, "还没轮到你");
+        if (const auto refused = roomrules::play(room, call.body))
+            return Reply::refuse(refused->status, refused->text);
+        room.movedAt = call.now;
+        call.repo->saveRoom(room);
+        if (room.state == RoomState::Done)
+            recordResult(call, room);
+        return roomReply(room);
+    }
+
+    Reply resign(Call& call)
+    {
+        Reply refusal;
+        auto mine = myRoom(call, refusal);
+        if (!mine)
+            return refusal;
+        auto& [room, side] = *mine;
+        if (outOfTime(call, room)) {
+            settleTimeout(call, room);
+            return roomReply(room);
+        }
+        roomrules::concede(room, side, "resign");
+        call.repo->saveRoom(room);
+        recordResult(call, room);
+        return roomReply(room);
+    }
+
+    Reply mine(Call& call)
+    {
+        auto list = nlohmann::json::array();
+        for (const auto& room : call.repo->unfinishedRoomsOf(call.acc)) {
+            if (!outOfTime(call, room))
+                list.push_back(views::room(room));
+        }
+        return Reply::ok({ { "rooms", std::move(list) } });
     }
 
 } // namespace
@@ -182,7 +289,9 @@ void addRoomRoutes(std::vector<Route>& routes)
     routes.push_back({ "POST", "/api/rooms", Access::Member, Tx::Write, create });
     routes.push_back({ "POST", "/api/rooms/join", Access::Member, Tx::Write, join });
     routes.push_back({ "GET", "/api/rooms/state", Access::Member, Tx::Read, state });
+    routes.push_back({ "GET", "/api/rooms/mine", Access::Member, Tx::Read, mine });
     routes.push_back({ "POST", "/api/rooms/move", Access::Member, Tx::Write, move });
+    routes.push_back({ "POST", "/api/rooms/resign", Access::Member, Tx::Write, resign });
 }
 
 } // namespace xw

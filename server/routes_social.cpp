@@ -45,7 +45,10 @@ namespace {
                 break;
             if (auto m = call.repo->member(acc)) {
                 list.push_back({ { "acc", m->acc }, { "nick", m->nick }, { "title", m->title },
-                    { "status", call.repo->isPlaying(acc) ? "对局中" : "在线" } });
+                    { "status",
+                        call.repo->isPlaying(acc, call.now - call.service.moveTimeout)
+                            ? "对局中"
+                            : "在线" } });
             }
         }
         return Reply::ok({ { "list", std::move(list) } });

@@ -60,6 +60,24 @@ CREATE TABLE login_failures(
 CREATE INDEX login_failures_window ON login_failures(window_start);
 CREATE INDEX rooms_guest ON rooms(guest, state);
 )sql"),
+        // 5: rooms for every game. A room keeps its moves (Go replays them for the ko and the
+        // count), how it ended, and when a move and a member's request were last seen: a game
+        // nobody moves in ends on time, a room nobody asks for goes.
+        both(R"sql(
+ALTER TABLE rooms ADD COLUMN game TEXT NOT NULL DEFAULT 'gomoku';
+ALTER TABLE rooms ADD COLUMN reason TEXT NOT NULL DEFAULT '';
+ALTER TABLE rooms ADD COLUMN history TEXT NOT NULL DEFAULT '';
+ALTER TABLE rooms ADD COLUMN last_from INTEGER NOT NULL DEFAULT -1;
+ALTER TABLE rooms ADD COLUMN passes INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN black_captures INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN white_captures INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN black_score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN white_score INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN moved_at BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE rooms ADD COLUMN seen_at BIGINT NOT NULL DEFAULT 0;
+UPDATE rooms SET moved_at = updated_at, seen_at = updated_at;
+CREATE INDEX rooms_seen ON rooms(state, seen_at);
+)sql"),
     };
     return steps;
 }

@@ -16,20 +16,23 @@ int serveCommand(const std::vector<std::string>& argv)
 {
     Args args(argv,
         { "--db", "--port", "--host", "--tls-cert", "--tls-key", "--threads", "--trusted-proxy",
-            "--memory-budget" },
+            "--memory-budget", "--move-timeout" },
         {});
     ServerOptions options;
     options.port = static_cast<int>(args.integer("--port", 0, 65535, 8787).value_or(-1));
     options.threads = static_cast<int>(args.integer("--threads", 1, 256, 2).value_or(-1));
     const auto budget = args.integer("--memory-budget", 16, 1 << 20, 1024);
+    const auto moveTimeout = args.integer("--move-timeout", 10, 7 * 86400, 600);
     if (!args.ok() || !args.positionals().empty()) {
         std::cerr << "xingwan-server: " << (args.ok() ? "serve takes no NAME" : args.error())
                   << "\nusage: xingwan-server serve --db PATH [--port N] [--host ADDR] "
                      "[--tls-cert FILE --tls-key FILE] [--threads N] "
-                     "[--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB]\n";
+                     "[--trusted-proxy ADDR[,ADDR...]] [--memory-budget MIB] "
+                     "[--move-timeout SECONDS]\n";
         return 2;
     }
     options.limits.memoryBudget = static_cast<std::size_t>(*budget) << 20;
+    options.service.moveTimeout = *moveTimeout;
     if (const auto proxies = args.value("--trusted-proxy")) {
         std::string_view rest = *proxies;
         while (!rest.empty()) {

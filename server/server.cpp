@@ -28,8 +28,7 @@ Server::Server(ServerOptions options)
     const int writers = shared ? workers : 1;
     const int connections = (workers + writers + hashers) * (shared ? 2 : 1) + 2;
     m_db = openDatabase(m_options.dbPath, connections);
-    m_service = std::make_unique<Service>(
-        *m_db, m_options.clock, m_options.loginsPerAddress, m_options.loginSpacing);
+    m_service = std::make_unique<Service>(*m_db, m_options.clock, m_options.service);
     m_router = std::make_unique<Router>(*m_service, allRoutes());
     HttpServerOptions http;
     http.host = m_options.host;
@@ -132,6 +131,10 @@ void Server::queue(WorkPool& pool, const std::shared_ptr<Job>& job)
             job->arrival.delayed = true;
             m_http->after(reply.later, [this, &pool, job] { queue(pool, job); });
             return;
+        }
+        if (reply.needsWriter && !job->arrival.writing) {
+            job->arrival.writing = true;
+            return queue(*m_writes, job);
         }
         auto answer = std::make_shared<HttpResponse>(Router::send(reply));
         // A write is answered once it is on disk; when its batch's commit fails, it failed.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "httpserver.h"
+#include "service.h"
 #include "timetext.h"
 
 #include <memory>
@@ -34,9 +35,7 @@ struct ServerOptions {
     // Peers whose X-Forwarded-For names the client (a balancer in front); anyone else's is
     // ignored. Numeric addresses, as canonicalAddress writes them.
     std::vector<std::string> trustedProxies;
-    int loginsPerAddress = 3; // password checks one client address may have under way
-    // The gap between checks on an account that many addresses guess at (doubling as they go on).
-    std::chrono::milliseconds loginSpacing { 1000 };
+    ServiceSettings service;
 };
 
 class Server {

@@ -6,6 +6,7 @@
 #include "model.h"
 #include "presence.h"
 #include "ratelimit.h"
+#include "sightings.h"
 #include "timetext.h"
 
 #include <atomic>
@@ -42,15 +43,24 @@ struct RoomAnswers {
     std::unordered_map<std::string, std::pair<Room, std::shared_ptr<const std::string>>> byId;
 };
 
+// What the command line may tune of the service.
+struct ServiceSettings {
+    int loginsPerAddress = 3; // password checks one client address may have under way
+    // The gap between checks on an account that many addresses guess at (doubling as they go).
+    std::chrono::milliseconds loginSpacing { 1000 };
+    std::int64_t moveTimeout = 600; // seconds a game in play waits for a move
+};
+
 struct Service {
-    Service(Database& database, Clock now, int loginsPerAddress = 3,
-        std::chrono::milliseconds loginSpacing = std::chrono::seconds(1))
+    Service(Database& database, Clock now, ServiceSettings settings = {})
         : db(database)
         , clock(std::move(now))
         , presence(sharedState(database))
         , limits(sharedState(database))
-        , logins(loginsPerAddress)
-        , loginSpacing(loginSpacing)
+        , logins(settings.loginsPerAddress)
+        , loginSpacing(settings.loginSpacing)
+        , moveTimeout(settings.moveTimeout)
+        , roomSightings(database, kRoomSightingEvery, seeRooms)
     {
     }
     // What every instance must see alike lives in the database when instances share one.
@@ -58,6 +68,11 @@ struct Service {
     {
         return database.engine() == Engine::Postgres ? &database : nullptr;
     }
+    // A room's last request is told to the database at most once a minute: it goes only after
+    // half an hour without one.
+    static constexpr std::int64_t kRoomSightingEvery = 60;
+    static void seeRooms(Connection& c, const Sightings::Batch& batch);
+
     Database& db;
     Clock clock;
     Presence presence;
@@ -65,6 +80,8 @@ struct Service {
     RateLimits limits;
     LoginGate logins;
     std::chrono::milliseconds loginSpacing;
+    std::int64_t moveTimeout;
+    Sightings roomSightings;
     ChatAnswers chatAnswers;
     RoomAnswers roomAnswers;
     std::atomic<std::int64_t> roomsPruneDue { 0 }; // when finished and forgotten rooms go next

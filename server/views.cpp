@@ -1,5 +1,7 @@
 #include "views.h"
 
+#include "roomrules.h"
+
 #include "timetext.h"
 
 namespace xw::views {
@@ -82,29 +84,46 @@ json shopItem(const ShopItem& item)
 
 json room(const Room& r)
 {
-    return {
+    json out = {
         { "id", r.id },
+        { "game", roomrules::wire(r.game) },
         { "host", r.host },
         { "guest", r.guest },
         { "black", r.host },
         { "white", r.guest },
-        { "state", r.state },
+        { "state", roomrules::wire(r.state) },
         { "turn", r.turn },
         { "winner", r.winner },
         { "board", r.board },
         { "moves", r.moves },
         { "lastMove", r.lastMove },
     };
+    if (r.state == RoomState::Done)
+        out["reason"] = r.reason;
+    if (r.game == RoomGame::Xiangqi)
+        out["lastFrom"] = r.lastFrom;
+    if (r.game == RoomGame::Go) {
+        out["passes"] = r.passes;
+        out["captures"] = { { "black", r.blackCaptures }, { "white", r.whiteCaptures } };
+        if (r.reason == "count")
+            out["score"] = { { "black", r.blackScore }, { "white", r.whiteScore } };
+    }
+    return out;
 }
 
 std::string roomAnswer(const Room& r)
 {
     // Keys in the order nlohmann::json writes them (sorted), texts through its escaping.
-    auto text = [](const std::string& s) {
+    auto text = [](std::string_view s) {
         return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
     };
+    auto pair = [](int black, int white) {
+        return R"({"black":)" + std::to_string(black) + R"(,"white":)" + std::to_string(white)
+            + "}";
+    };
+    const bool go = r.game == RoomGame::Go;
     std::string out;
-    out.reserve(700);
+    out.reserve(400 + r.board.size() * 2);
     out += R"({"ok":true,"room":{"black":)";
     out += text(r.host);
     out += R"(,"board":[)";
@@ -113,24 +132,27 @@ std::string roomAnswer(const Room& r)
             out += ',';
         out += std::to_string(r.board[i]);
     }
-    out += R"(],"guest":)";
-    out += text(r.guest);
-    out += R"(,"host":)";
-    out += text(r.host);
-    out += R"(,"id":)";
-    out += text(r.id);
-    out += R"(,"lastMove":)";
-    out += std::to_string(r.lastMove);
-    out += R"(,"moves":)";
-    out += std::to_string(r.moves);
-    out += R"(,"state":)";
-    out += text(r.state);
-    out += R"(,"turn":)";
-    out += std::to_string(r.turn);
-    out += R"(,"white":)";
-    out += text(r.guest);
-    out += R"(,"winner":)";
-    out += std::to_string(r.winner);
+    out += ']';
+    if (go)
+        out += R"(,"captures":)" + pair(r.blackCaptures, r.whiteCaptures);
+    out += R"(,"game":)" + text(roomrules::wire(r.game));
+    out += R"(,"guest":)" + text(r.guest);
+    out += R"(,"host":)" + text(r.host);
+    out += R"(,"id":)" + text(r.id);
+    if (r.game == RoomGame::Xiangqi)
+        out += R"(,"lastFrom":)" + std::to_string(r.lastFrom);
+    out += R"(,"lastMove":)" + std::to_string(r.lastMove);
+    out += R"(,"moves":)" + std::to_string(r.moves);
+    if (go)
+        out += R"(,"passes":)" + std::to_string(r.passes);
+    if (r.state == RoomState::Done)
+        out += R"(,"reason":)" + text(r.reason);
+    if (go && r.reason == "count")
+        out += R"(,"score":)" + pair(r.blackScore, r.whiteScore);
+    out += R"(,"state":)" + text(roomrules::wire(r.state));
+    out += R"(,"turn":)" + std::to_string(r.turn);
+    out += R"(,"white":)" + text(r.guest);
+    out += R"(,"winner":)" + std::to_string(r.winner);
     out += "}}";
     return out;
 }

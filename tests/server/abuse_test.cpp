@@ -94,13 +94,14 @@ TEST(Abuse, WaitingRoomsExpireAndFinishedOnesArePruned)
     ASSERT_TRUE(fresh.ok()) << fresh.msg();
     EXPECT_EQ(http.get("/api/rooms/state?id=" + ids[0], alice).msg(), "房间不存在");
 
+    // A finished game stays an hour after its players last asked for it.
     const std::string id = fresh.body["room"]["id"];
-    server.exec("UPDATE rooms SET state = 'done', updated_at = " + std::to_string(server.now())
+    server.exec("UPDATE rooms SET state = 'done', seen_at = " + std::to_string(server.now())
         + " WHERE id = '" + id + "'");
     server.advance(59 * 60);
     ASSERT_TRUE(http.post("/api/rooms", nullptr, alice).ok());
     EXPECT_TRUE(http.get("/api/rooms/state?id=" + id, alice).ok()) << "both players still see it";
-    server.advance(2 * 60);
+    server.advance(61 * 60);
     ASSERT_TRUE(http.post("/api/rooms", nullptr, alice).ok());
     EXPECT_EQ(http.get("/api/rooms/state?id=" + id, alice).msg(), "房间不存在");
 }

@@ -27,7 +27,7 @@ TestServer* newServer(std::chrono::milliseconds spacing = 1000ms)
 {
     auto* server = new TestServer([spacing](xw::ServerOptions& o) {
         o.trustedProxies = { kProxy };
-        o.loginSpacing = spacing;
+        o.service.loginSpacing = spacing;
     });
     server->addMember("owner"); // password "pw-owner"
     return server;

@@ -1,6 +1,8 @@
 // Every call the client makes answers {"ok": true} with the keys (and JSON types) it reads.
 #include "testserver.h"
 
+#include <server/roomrules.h>
+
 #include <server/commands.h>
 #include <server/reply.h>
 #include <server/views.h>
@@ -242,9 +244,10 @@ TEST(RoomAnswer, IsTheTextOfTheGeneralEnvelope)
     xw::Room open;
     open.id = "12345678";
     open.host = "alice";
+    xw::roomrules::setUp(open);
     xw::Room playing = open;
     playing.guest = "bob";
-    playing.state = "playing";
+    playing.state = xw::RoomState::Playing;
     playing.turn = 2;
     playing.board[0] = 1;
     playing.board[112] = 2;
@@ -252,12 +255,29 @@ TEST(RoomAnswer, IsTheTextOfTheGeneralEnvelope)
     playing.moves = 3;
     playing.lastMove = 224;
     xw::Room done = playing;
-    done.state = "done";
+    done.state = xw::RoomState::Done;
     done.winner = 2;
+    done.reason = "resign";
     xw::Room oddNames = open;
     oddNames.host = "a\"b\\c\u0001猫🐱";
     oddNames.guest = std::string("bad\xff byte");
-    for (const auto* room : { &open, &playing, &done, &oddNames })
+    xw::Room go = playing;
+    go.game = xw::RoomGame::Go;
+    xw::roomrules::setUp(go);
+    go.passes = 1;
+    go.blackCaptures = 3;
+    xw::Room counted = go;
+    counted.state = xw::RoomState::Done;
+    counted.reason = "count";
+    counted.blackScore = 185;
+    counted.whiteScore = 176;
+    counted.winner = 1;
+    xw::Room xiangqi = playing;
+    xiangqi.game = xw::RoomGame::Xiangqi;
+    xw::roomrules::setUp(xiangqi);
+    xiangqi.lastFrom = 64;
+    xiangqi.lastMove = 67;
+    for (const auto* room : { &open, &playing, &done, &oddNames, &go, &counted, &xiangqi })
         EXPECT_EQ(xw::views::roomAnswer(*room),
             xw::Reply::ok({ { "room", xw::views::room(*room) } }).text());
 }
