@@ -85,10 +85,19 @@ void points(QObject* receiver, Completion completion);
 void pointsSignin(QObject* receiver, FlagCompletion completion);
 void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion);
 void redeem(QObject* receiver, const QString& code, Completion completion);
+// Rooms (rooms.cpp). Gomoku rooms are asked for as they always were (no "game" sent).
 void roomState(QObject* receiver, const QString& id, RoomCompletion completion);
 void roomMove(QObject* receiver, const QString& id, qint64 x, qint64 y, RoomCompletion completion);
+void roomPass(QObject* receiver, const QString& id, RoomCompletion completion);
+void roomMoveFrom(
+    QObject* receiver, const QString& id, qint64 from, qint64 to, RoomCompletion completion);
+void roomResign(QObject* receiver, const QString& id, RoomCompletion completion);
 void roomCreate(QObject* receiver, RoomCompletion completion);
+void roomCreate(QObject* receiver, RoomGame game, RoomCompletion completion);
 void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion);
+void roomJoin(QObject* receiver, const QString& id, RoomGame game, RoomCompletion completion);
+// The member's rooms waiting for an opponent and games in play, newest first.
+void roomsMine(QObject* receiver, std::function<void(Result<QList<Room>>)> completion);
 // (ok, "连接成功" or the error text, milliseconds until the answer).
 void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion);
 // Milliseconds until the answer or the failure.

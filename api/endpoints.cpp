@@ -40,22 +40,6 @@ namespace {
         };
     }
 
-    Completion toRoom(RoomCompletion completion)
-    {
-        return [completion = std::move(completion)](
-                   std::optional<QJsonObject> result, std::optional<QString> error) {
-            if (!completion)
-                return;
-            if (error) {
-                completion(RoomResult::failure(*error));
-                return;
-            }
-            const QJsonValue room = result ? result->value("room"_L1) : QJsonValue();
-            completion(
-                room.isObject() ? std::optional(Room::fromJson(room.toObject())) : std::nullopt);
-        };
-    }
-
     QJsonObject withMe(QJsonObject body)
     {
         body.insert("acc"_L1, currentAccountName());
@@ -183,30 +167,6 @@ void redeem(QObject* receiver, const QString& code, Completion completion)
 {
     request(
         receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
-}
-
-void roomState(QObject* receiver, const QString& id, RoomCompletion completion)
-{
-    request(receiver, get, "/api/rooms/state?id="_L1 + percentEncode(id), std::nullopt,
-        toRoom(std::move(completion)));
-}
-
-void roomMove(QObject* receiver, const QString& id, qint64 x, qint64 y, RoomCompletion completion)
-{
-    const QJsonObject body { { "id"_L1, id }, { "x"_L1, QJsonValue(x) },
-        { "y"_L1, QJsonValue(y) } };
-    request(receiver, post, u"/api/rooms/move"_s, body, toRoom(std::move(completion)));
-}
-
-void roomCreate(QObject* receiver, RoomCompletion completion)
-{
-    request(receiver, post, u"/api/rooms"_s, std::nullopt, toRoom(std::move(completion)));
-}
-
-void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion)
-{
-    request(receiver, post, u"/api/rooms/join"_s, QJsonObject { { "id"_L1, id } },
-        toRoom(std::move(completion)));
 }
 
 void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion)

@@ -5,8 +5,9 @@
 #include <games/gui/piecedot.h>
 #include <games/gui/xiangqigamepage.h>
 #include <online/gomokuroompage.h>
+#include <online/goroompage.h>
+#include <online/xiangqiroompage.h>
 #include <ui/accentbutton.h>
-#include <ui/alert.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
 #include <ui/labels.h>
@@ -208,14 +209,14 @@ void ChessTrainingPage::start()
 
 void ChessTrainingPage::startOnline()
 {
-    if (m_game == 0) {
-        if (navigationStack())
-            push(new GomokuRoomPage);
+    if (!navigationStack())
         return;
-    }
-    auto* alert = new Alert(u"联机对战"_s, u"目前联机只开放五子棋，其它棋种下一版接入。"_s);
-    alert->addAction(u"好"_s, Alert::Style::Default);
-    alert->present(this);
+    if (m_game == 0)
+        push(new GomokuRoomPage);
+    else if (m_game == 1)
+        push(new GoRoomPage);
+    else
+        push(new XiangqiRoomPage);
 }
 
 void ChessTrainingPage::push(Screen* page) { navigationStack()->push(page, true); }

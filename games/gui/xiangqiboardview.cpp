@@ -51,6 +51,27 @@ void XiangqiBoardView::setSelected(int index)
     update();
 }
 
+void XiangqiBoardView::setMarks(std::vector<int> marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = std::move(marks);
+    update();
+}
+
+void XiangqiBoardView::setFlipped(bool flipped)
+{
+    if (flipped == m_flipped)
+        return;
+    m_flipped = flipped;
+    update();
+}
+
+QPointF XiangqiBoardView::shownAt(int index) const
+{
+    return pointAt(size(), m_flipped ? kCells - 1 - index : index);
+}
+
 QPointF XiangqiBoardView::pointAt(QSizeF size, int index)
 {
     const Grid g = gridOf(size);
@@ -90,9 +111,9 @@ void XiangqiBoardView::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<QPointF> at = m_tap.release(event, QRectF(rect()));
     event->accept();
-    const int index = at ? indexAt(size(), *at) : -1;
-    if (index >= 0)
-        emit tapped(index);
+    const int shown = at ? indexAt(size(), *at) : -1;
+    if (shown >= 0)
+        emit tapped(m_flipped ? kCells - 1 - shown : shown);
 }
 
 void XiangqiBoardView::paintEvent(QPaintEvent*)
@@ -146,7 +167,7 @@ void XiangqiBoardView::paintEvent(QPaintEvent*)
             const int code = m_cells[i];
             if (code < 1 || code > 14)
                 continue;
-            const QPointF centre = pointAt(size(), i);
+            const QPointF centre = shownAt(i);
             p.setPen(rim);
             p.setBrush(face);
             p.drawEllipse(centre, radius, radius);
@@ -157,10 +178,16 @@ void XiangqiBoardView::paintEvent(QPaintEvent*)
         }
     }
 
-    // 5. The selection ring.
+    // 5. The selection ring and where the selected piece may go.
     if (m_selected >= 0 && m_selected < kCells) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(rgba(0.95, 0.60, 0.20, 0.95), 2.4));
-        p.drawEllipse(pointAt(size(), m_selected), radius + 2, radius + 2);
+        p.drawEllipse(shownAt(m_selected), radius + 2, radius + 2);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(rgba(0.20, 0.60, 0.35, 0.85));
+    for (const int mark : m_marks) {
+        if (mark >= 0 && mark < kCells)
+            p.drawEllipse(shownAt(mark), radius * 0.28, radius * 0.28);
     }
 }

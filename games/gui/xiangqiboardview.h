@@ -9,6 +9,8 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <vector>
+
 class XiangqiBoardView : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,13 @@ public:
     // The point to ring, -1 for none.
     int selected() const { return m_selected; }
     void setSelected(int index);
+    // Points to mark as where the selected piece may go.
+    const std::vector<int>& marks() const { return m_marks; }
+    void setMarks(std::vector<int> marks);
+    // Turned half round: Black at the bottom, for the player of Black. Points keep their
+    // indices; only where they are drawn and where a tap lands change.
+    bool flipped() const { return m_flipped; }
+    void setFlipped(bool flipped);
 
     // Where point `index` is drawn in a view of `size`: columns (w - 40) / 8 apart, rows
     // (h - 40) / 9 apart, 20 in from the edges.
@@ -42,7 +51,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where point `index` is drawn, in this view's turn.
+    QPointF shownAt(int index) const;
+
     Xiangqi::Cells m_cells {};
     int m_selected = -1;
+    std::vector<int> m_marks;
+    bool m_flipped = false;
     PointerTap m_tap;
 };

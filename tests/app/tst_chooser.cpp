@@ -4,7 +4,7 @@
 #include <games/gui/gogamepage.h>
 #include <games/gui/gomokugamepage.h>
 #include <games/gui/xiangqigamepage.h>
-#include <online/gomokuroompage.h>
+#include <online/roompage.h>
 #include <ui/alert.h>
 #include <ui/navigationstack.h>
 #include <ui/pageheader.h>
@@ -66,8 +66,8 @@ private Q_SLOTS:
     void stepsAndHeights();
     void opensTheChosenGame_data();
     void opensTheChosenGame();
-    void onlineGomokuOpensTheRoom();
-    void onlineOtherGamesAlert();
+    void onlineOpensTheGamesRoom_data();
+    void onlineOpensTheGamesRoom();
 
 private:
     ChessTrainingPage* m_page = nullptr;
@@ -172,27 +172,32 @@ void ChooserTest::opensTheChosenGame()
     QCOMPARE(m_page->step(), 3);
 }
 
-void ChooserTest::onlineGomokuOpensTheRoom()
+void ChooserTest::onlineOpensTheGamesRoom_data()
 {
-    tapCard(*m_page, 0);
-    tapChoice(*m_page, u"联机对战"_s);
-    QVERIFY(qobject_cast<GomokuRoomPage*>(m_stack->top()));
-    QCOMPARE(m_page->step(), 1);
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("subtitle");
+    QTest::newRow("gomoku") << 0 << u"GomokuRoomPage"_s << u"五子棋房间"_s;
+    QTest::newRow("go") << 1 << u"GoRoomPage"_s << u"围棋房间"_s;
+    QTest::newRow("xiangqi") << 2 << u"XiangqiRoomPage"_s << u"象棋房间"_s;
 }
 
-void ChooserTest::onlineOtherGamesAlert()
+void ChooserTest::onlineOpensTheGamesRoom()
 {
-    tapCard(*m_page, 2);
+    QFETCH(int, game);
+    QFETCH(QString, page);
+    QFETCH(QString, subtitle);
+    tapCard(*m_page, game);
     tapChoice(*m_page, u"联机对战"_s);
-    auto* alert = m_stack->window()->findChild<Alert*>();
-    QVERIFY(alert);
-    QCOMPARE(alert->title(), u"联机对战"_s);
-    QCOMPARE(alert->message(), u"目前联机只开放五子棋，其它棋种下一版接入。"_s);
-    QCOMPARE(m_stack->screens().size(), 1);
-    QCOMPARE(subtitle(*m_page), u"象棋 · 选择模式"_s);
-    QVERIFY(saveScreenshot(m_stack, u"chooser-online-alert"_s));
-    QTest::mouseClick(alert->button(u"好"_s), Qt::LeftButton);
-    QTRY_VERIFY(!m_stack->window()->findChild<Alert*>() || !alert->isVisible());
+    auto* room = qobject_cast<RoomPage*>(m_stack->top());
+    QVERIFY(room);
+    QCOMPARE(QString::fromLatin1(room->metaObject()->className()), page);
+    QCOMPARE(room->game(), static_cast<Api::RoomGame>(game));
+    bool titled = false;
+    for (const auto* label : room->findChildren<QLabel*>())
+        titled = titled || label->text() == subtitle;
+    QVERIFY2(titled, qPrintable(subtitle));
+    QCOMPARE(m_page->step(), 1);
 }
 
 QTEST_MAIN(ChooserTest)

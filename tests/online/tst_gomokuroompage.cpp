@@ -148,11 +148,14 @@ void GomokuRoomPageTest::joinNeedsANumber()
     page.resize(390, 844);
     page.layoutIfNeeded();
     QCOMPARE(page.status()->text(), u"创建房间，或输入房间号加入"_s);
+    // The page asks once for an unfinished game to offer; nothing else is sent.
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
     page.codeField()->setText(u" \t  "_s);
     QTest::keyClick(page.codeField(), Qt::Key_Return);
     QCOMPARE(page.status()->text(), u"先输入房间号"_s);
     QCOMPARE(Api::requestsInFlightForTesting(), 0);
-    QVERIFY(server.requests().isEmpty());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().first().target, QByteArray("/api/rooms/mine"));
     // Before any room, the board and refresh do nothing.
     page.tapBoard(0);
     page.tapRefresh();

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
 #include <sys/prctl.h>
 
 #include <csignal>
@@ -87,6 +88,20 @@ QString StandIn::addCode(const QString& code, qint64 coin, qint64 days, int uses
     if (!add.waitForFinished(30000) || add.exitCode() != 0)
         return u"add-code failed: "_s + QString::fromUtf8(add.readAllStandardError());
     return {};
+}
+
+QString StandIn::sql(const QString& statement)
+{
+    sqlite3* db = nullptr;
+    const bool opened
+        = sqlite3_open_v2(dbPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK;
+    sqlite3_busy_timeout(db, 10000);
+    const bool done = opened
+        && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString error = done ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return error;
 }
 
 QString StandIn::start()

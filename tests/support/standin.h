@@ -22,6 +22,9 @@ public:
     // A redeem code worth `coin` 猫币 and/or `days` days of membership, usable by `uses` members.
     QString addCode(const QString& code, qint64 coin, qint64 days, int uses = 1);
     QString start();
+    // Runs SQL on the database, as an administrator would by hand (a position to start from,
+    // a last move moved back as if the server's clock had moved on).
+    QString sql(const QString& statement);
     QString base() const { return m_base; }
 
 private:
