@@ -149,7 +149,7 @@ private slots:
     void oneComputerStonePerPersonStoneAndTapsIgnoredWhileItThinks()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         const int points[] = { pt(3, 3), pt(15, 15), pt(3, 15), pt(15, 3), pt(9, 9) };
         int expected = 0;
@@ -243,7 +243,7 @@ private slots:
     void personPassesAndTheComputerAnswers()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickButton(page->passButton());
@@ -261,7 +261,7 @@ private slots:
     void computerPassesWhenNothingIsLegal()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         page->setGame(goGameFrom(eyesBoard(), 1));
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         clickGoPoint(page->board(), pt(1, 1));
@@ -318,7 +318,7 @@ private slots:
     void undoAndRestartCancelAWaitingComputerMove()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickGoPoint(page->board(), pt(3, 3));
         QVERIFY(page->computerThinking());
@@ -341,7 +341,7 @@ private slots:
     void afterUndoingTheComputersStoneThePersonPassesOrUndoes()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(20, 20, 20);
+        page->setThinkDelays({ 20, 20, 20 });
         clickGoPoint(page->board(), pt(3, 3));
         QVERIFY(waitForComputer(*page));
         clickButton(page->undoButton());
@@ -359,7 +359,7 @@ private slots:
     void closingThePageDropsTheWaitingMove()
     {
         auto page = openPage(true, false);
-        page->setThinkDelays(10, 10, 10);
+        page->setThinkDelays({ 10, 10, 10 });
         page->tapReset();
         QVERIFY(page->computerThinking());
         page.reset();
