@@ -5,8 +5,8 @@
 // when both the delay and the search are over. Each game keeps its own rules for undo.
 #pragma once
 
-#include "searchthread.h"
 #include <games/random.h>
+#include <games/searchthread.h>
 #include <games/vocabulary.h>
 #include <ui/klpage.h>
 #include <ui/pendingtask.h>

@@ -219,6 +219,25 @@ private slots:
         QCOMPARE(wire(page->game().turn()), 2);
     }
 
+    // Black takes the ko and White plays elsewhere; White takes that stone back with undo and
+    // still may not retake the ko at once.
+    void koRetakeIgnoredAfterAnUndo()
+    {
+        auto page = openPage(false, true);
+        page->setGame(goGameFrom({ ".XO.", "XO.O", ".XO." }, 1));
+        clickGoPoint(page->board(), pt(1, 2));
+        clickGoPoint(page->board(), pt(10, 10));
+        QCOMPARE(page->game().at(pt(10, 10)), 2);
+        clickButton(page->undoButton());
+        QCOMPARE(page->status()->text(), u"已悔棋"_s);
+        QCOMPARE(wire(page->game().turn()), 2);
+        clickGoPoint(page->board(), pt(1, 1));
+        QCOMPARE(page->game().at(pt(1, 1)), 0);
+        QCOMPARE(page->game().at(pt(1, 2)), 1);
+        QCOMPARE(page->status()->text(), u"已悔棋"_s);
+        QCOMPARE(wire(page->game().turn()), 2);
+    }
+
     void twoPlayersTakeTurnsAndCapture()
     {
         auto page = openPage(false, true);

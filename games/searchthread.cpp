@@ -15,3 +15,10 @@ void SearchThread::stop()
         m_worker.join();
     m_stop.reset();
 }
+
+void SearchThread::wait()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    m_stop.reset();
+}

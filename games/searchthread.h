@@ -1,6 +1,6 @@
-// One computer search at a time on a worker thread, for a game page: the page starts it when
-// the computer's turn begins, and calls it off (undo, restart, leaving the page) by raising
-// the stop flag and waiting for the worker, which looks at the flag every few hundred nodes.
+// One search at a time on a worker thread, for a game page or an engine front end: it is
+// called off (undo, restart, leaving the page, "stop") by raising the stop flag and waiting for
+// the worker, which looks at the flag every few hundred nodes.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,10 @@ public:
     void start(std::function<void(const std::atomic<bool>& stop)> job);
     // Raises the flag and waits for the worker to end; nothing when none runs.
     void stop();
+    // Waits for the worker to end by itself.
+    void wait();
+    // A worker was started and has not been waited for.
+    bool started() const { return m_worker.joinable(); }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_stop;
