@@ -242,6 +242,8 @@ bool GoGame::undo()
     m_cells = m_history.back().cells;
     m_turn = m_history.back().turn;
     m_history.pop_back();
+    // The ko rule holds across undo: the key is again the board before the last move left.
+    m_previousHash = m_history.empty() ? std::nullopt : std::optional(m_history.back().cells);
     m_passes = 0;
     m_over = false;
     m_lastMove = m_history.empty() ? Point::none() : Point(m_history.back().index);

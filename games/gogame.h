@@ -80,8 +80,10 @@ public:
     bool isLegal(Side side, Point point) const;
     // Counts the board and ends the game.
     void finishByScore();
-    // Takes the last placement back (its board and turn) and reopens the game; captures and
-    // the repetition key stay as they are. False when there is nothing to take back.
+    // Takes the last placement back (its board and turn) and reopens the game. The repetition
+    // key becomes the board before the placement now last (none when none is left), so a ko
+    // cannot be retaken at once after an undo; the capture counts stay as they are. False when
+    // there is nothing to take back.
     bool undo();
     // For front ends where either side may move next (a GTP controller).
     void setTurn(Side side) { m_turn = side; }

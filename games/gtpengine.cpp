@@ -315,10 +315,12 @@ GtpEngine::Reply GtpEngine::showboard(const Args&)
 
 GtpEngine::Reply GtpEngine::finalScore(const Args&)
 {
+    // Area count with komi for White, as controllers expect (the page counts without it).
     const GoGame::Score score = GoGame::areaCount(m_game.cells());
-    if (score.black == score.white)
+    const double margin = score.black - score.white - m_komi;
+    if (margin == 0)
         return { true, "0" };
-    return { true,
-        score.black > score.white ? "B+" + std::to_string(score.black - score.white)
-                                  : "W+" + std::to_string(score.white - score.black) };
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::abs(margin)).ptr;
+    return { true, (margin > 0 ? "B+" : "W+") + std::string(digits, end) };
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 using namespace Xiangqi;
 
@@ -36,16 +37,16 @@ bool sameWord(std::string_view a, std::string_view b)
     });
 }
 
-std::optional<int> number(std::string_view word)
+template <class Number> std::optional<Number> number(std::string_view word)
 {
-    int value = 0;
+    Number value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || ec != std::errc() || end != word.data() + word.size())
         return std::nullopt;
     return value;
 }
 
-std::vector<std::string> say(std::string text) { return { "info string " + std::move(text) }; }
+std::string info(std::string text) { return "info string " + std::move(text); }
 
 // Hostile input is echoed back shortened, so one line stays one readable line.
 std::string quoted(std::string_view text)
@@ -61,9 +62,28 @@ std::string quoted(std::string_view text)
 
 } // namespace
 
-XiangqiEngine::XiangqiEngine(Random& rng)
+XiangqiEngine::XiangqiEngine(Random& rng, Output output)
     : m_rng(rng)
+    , m_output(std::move(output))
 {
+}
+
+XiangqiEngine::~XiangqiEngine() { m_worker.stop(); }
+
+const std::vector<XiangqiEngine::Command>& XiangqiEngine::table()
+{
+    static const std::vector<Command> rows = {
+        { "uci", &XiangqiEngine::uci, true },
+        { "isready", &XiangqiEngine::isReady, false },
+        { "ucinewgame", &XiangqiEngine::newGame, true },
+        { "position", &XiangqiEngine::position, true },
+        { "go", &XiangqiEngine::go, true },
+        { "stop", &XiangqiEngine::stop, false },
+        { "setoption", &XiangqiEngine::setOption, true },
+        { "d", &XiangqiEngine::display, true },
+        { "quit", &XiangqiEngine::quit, false },
+    };
+    return rows;
 }
 
 std::string XiangqiEngine::fen() const
@@ -71,62 +91,70 @@ std::string XiangqiEngine::fen() const
     return toFen({ m_game.cells(), m_game.turn(), m_halfmoves, m_fullmove });
 }
 
-const std::vector<XiangqiEngine::Command>& XiangqiEngine::table()
+void XiangqiEngine::say(const std::string& line)
 {
-    static const std::vector<Command> rows = {
-        { "uci", &XiangqiEngine::uci },
-        { "isready", &XiangqiEngine::isReady },
-        { "ucinewgame", &XiangqiEngine::newGame },
-        { "position", &XiangqiEngine::position },
-        { "go", &XiangqiEngine::go },
-        { "stop", &XiangqiEngine::stop },
-        { "setoption", &XiangqiEngine::setOption },
-        { "d", &XiangqiEngine::display },
-        { "quit", &XiangqiEngine::quit },
-    };
-    return rows;
+    const std::lock_guard lock(m_outputLock);
+    m_output(line);
 }
 
-std::vector<std::string> XiangqiEngine::handle(std::string_view line)
+void XiangqiEngine::handle(std::string_view line)
 {
     const Words w = words(line);
     if (w.empty())
-        return {};
+        return;
     const auto& rows = table();
     const auto row
         = std::find_if(rows.begin(), rows.end(), [&](const Command& c) { return c.name == w[0]; });
     if (row == rows.end())
-        return say("unknown command: " + quoted(w[0]));
-    return (this->*row->run)(w);
+        return say(info("unknown command: " + quoted(w[0])));
+    if (row->waitsForSearch)
+        finish();
+    (this->*row->run)(w);
 }
 
-XiangqiEngine::Lines XiangqiEngine::uci(const Words&)
+void XiangqiEngine::refuseLongLine(std::size_t limit)
 {
-    return { "id name xingwan-xiangqi", "id author Xingwan",
-        "option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4",
-        "uciok" };
+    say(info("error: line longer than " + std::to_string(limit) + " characters, ignored"));
 }
 
-XiangqiEngine::Lines XiangqiEngine::isReady(const Words&) { return { "readyok" }; }
+void XiangqiEngine::finish()
+{
+    if (m_endless)
+        m_worker.stop();
+    m_worker.wait();
+    m_endless = false;
+}
 
-XiangqiEngine::Lines XiangqiEngine::newGame(const Words&)
+void XiangqiEngine::uci(const Words&)
+{
+    say("id name xingwan-xiangqi");
+    say("id author Xingwan");
+    say("option name Level type spin default " + std::to_string(kDefaultLevel) + " min 1 max 4");
+    say("uciok");
+}
+
+void XiangqiEngine::isReady(const Words&) { say("readyok"); }
+
+void XiangqiEngine::newGame(const Words&)
 {
     m_game = XiangqiGame();
     m_halfmoves = 0;
     m_fullmove = 1;
-    return {};
 }
 
-// The answer to "go" is already out when a GUI says stop, so there is nothing to stop.
-XiangqiEngine::Lines XiangqiEngine::stop(const Words&) { return {}; }
-
-XiangqiEngine::Lines XiangqiEngine::quit(const Words&)
+void XiangqiEngine::stop(const Words&)
 {
-    m_finished = true;
-    return {};
+    m_worker.stop();
+    m_endless = false;
 }
 
-XiangqiEngine::Lines XiangqiEngine::position(const Words& w)
+void XiangqiEngine::quit(const Words&)
+{
+    stop({});
+    m_finished = true;
+}
+
+void XiangqiEngine::position(const Words& w)
 {
     // position startpos [moves ...] | position fen <up to six fields> [moves ...]
     std::size_t at = 1;
@@ -138,14 +166,14 @@ XiangqiEngine::Lines XiangqiEngine::position(const Words& w)
         for (at = 2; at < w.size() && w[at] != "moves"; ++at)
             fenText += std::string(w[at]) + ' ';
     } else {
-        return say("error: position needs startpos or fen");
+        return say(info("error: position needs startpos or fen"));
     }
     std::string why;
     const auto start = parseFen(fenText, &why);
     if (!start)
-        return say("error: invalid FEN (" + why + "), position unchanged");
+        return say(info("error: invalid FEN (" + why + "), position unchanged"));
     if (at < w.size() && w[at] != "moves")
-        return say("error: expected moves after startpos, position unchanged");
+        return say(info("error: expected moves after startpos, position unchanged"));
 
     // Everything is played on a copy: an illegal move leaves the last good position.
     XiangqiGame game = XiangqiGame::fromPosition(start->cells, start->turn);
@@ -154,61 +182,74 @@ XiangqiEngine::Lines XiangqiEngine::position(const Words& w)
         const auto move = parseMove(w[at]);
         const bool capture = move && game.at(move->to) != 0;
         if (!move || !game.play(*move))
-            return say("error: illegal move " + quoted(w[at]) + ", position unchanged");
+            return say(info("error: illegal move " + quoted(w[at]) + ", position unchanged"));
         halfmoves = capture ? 0 : halfmoves + 1;
         fullmove += sideOf(game.history().back().before[move->from]) == kBlack ? 1 : 0;
     }
     m_game = std::move(game);
     m_halfmoves = halfmoves;
     m_fullmove = fullmove;
-    return {};
 }
 
-XiangqiEngine::Lines XiangqiEngine::go(const Words& w)
+void XiangqiEngine::go(const Words& w)
 {
-    if (w.size() > 1 && w[1] == "perft") {
-        const auto depth = w.size() == 3 ? number(w[2]) : std::nullopt;
-        if (!depth || *depth < 1 || *depth > kMaxPerftDepth)
-            return say("error: go perft needs a depth from 1 to " + std::to_string(kMaxPerftDepth));
-        std::vector<std::string> out;
+    if (w.size() > 1 && w[1] == "perft")
+        return perft(w);
+    // Search limits (depth, movetime, clocks) are accepted and ignored: the player looks one
+    // move ahead.
+    const XiangqiGame game = m_game;
+    const int level = m_level;
+    m_worker.start([this, game, level](const std::atomic<bool>&) {
+        const auto move = XiangqiAI::pick(game, level, m_rng);
+        say(move ? "bestmove " + moveName(*move) : "bestmove (none)");
+    });
+}
+
+void XiangqiEngine::perft(const Words& w)
+{
+    // go perft DEPTH [nodes BUDGET]
+    const auto depth = w.size() == 3 || w.size() == 5 ? number<int>(w[2]) : std::nullopt;
+    const auto budget = w.size() == 5 && w[3] == "nodes" ? number<std::uint64_t>(w[4])
+        : w.size() == 3                                  ? std::optional(kPerftNodeBudget)
+                                                         : std::nullopt;
+    if (!depth || *depth < 1 || *depth > kMaxPerftDepth || !budget)
+        return say(info("error: go perft needs a depth from 1 to " + std::to_string(kMaxPerftDepth)
+            + " (and may add nodes N)"));
+    const XiangqiGame game = m_game;
+    m_worker.start([this, game, depth = *depth, budget = *budget](const std::atomic<bool>& stop) {
+        PerftLimit limit { budget, &stop };
         std::uint64_t total = 0;
         // A game already decided has no moves to count.
-        if (!m_game.over()) {
-            for (const DivideEntry& e : perftDivide(m_game.cells(), m_game.turn(), *depth)) {
-                out.push_back(moveName(e.move) + ": " + std::to_string(e.nodes));
+        if (!game.over()) {
+            for (const DivideEntry& e : perftDivide(game.cells(), game.turn(), depth, &limit)) {
+                say(moveName(e.move) + ": " + std::to_string(e.nodes));
                 total += e.nodes;
             }
         }
-        out.push_back("Nodes searched: " + std::to_string(total));
-        return out;
-    }
-    // Search limits (depth, movetime, clocks) are accepted and ignored: the player looks one
-    // move ahead.
-    const auto move = XiangqiAI::pick(m_game, m_level, m_rng);
-    if (!move)
-        return { "bestmove (none)" };
-    return { "bestmove " + moveName(*move) };
+        if (limit.stopped)
+            say(info("perft stopped after " + std::to_string(limit.counted)
+                + " leaves; the count is incomplete"));
+        say("Nodes searched: " + std::to_string(total));
+    });
 }
 
-XiangqiEngine::Lines XiangqiEngine::setOption(const Words& w)
+void XiangqiEngine::setOption(const Words& w)
 {
     // setoption name Level value N
     if (w.size() != 5 || w[1] != "name" || w[3] != "value")
-        return say("error: expected setoption name <id> value <x>");
+        return say(info("error: expected setoption name <id> value <x>"));
     if (!sameWord(w[2], "Level"))
-        return say("error: unknown option " + quoted(w[2]));
-    const auto level = number(w[4]);
+        return say(info("error: unknown option " + quoted(w[2])));
+    const auto level = number<int>(w[4]);
     if (!level || *level < 1 || *level > 4)
-        return say("error: Level is a number from 1 to 4");
+        return say(info("error: Level is a number from 1 to 4"));
     m_level = *level;
-    return {};
 }
 
-XiangqiEngine::Lines XiangqiEngine::display(const Words&)
+void XiangqiEngine::display(const Words&)
 {
     static constexpr std::string_view kLetters = ".kabnrcp";
-    std::vector<std::string> out;
-    out.push_back("   a b c d e f g h i");
+    say("   a b c d e f g h i");
     for (int row = 0; row < kRows; ++row) {
         std::string line = std::to_string(kRows - 1 - row) + "  ";
         for (int column = 0; column < kColumns; ++column) {
@@ -217,8 +258,7 @@ XiangqiEngine::Lines XiangqiEngine::display(const Words&)
             line += sideOf(code) == kRed ? static_cast<char>(std::toupper(letter)) : letter;
             line += column + 1 < kColumns ? " " : "";
         }
-        out.push_back(line);
+        say(line);
     }
-    out.push_back("Fen: " + fen());
-    return out;
+    say("Fen: " + fen());
 }

@@ -1,25 +1,41 @@
 // A UCI-style text protocol around the Xiangqi rules and computer player (the dialect the
-// usual Xiangqi engines speak: FEN positions, moves like "h2e2", "go perft N"), one line in,
-// any number of lines out, so the move generator can be checked against other programs.
+// usual Xiangqi engines speak: FEN positions, moves like "h2e2", "go perft N"). Lines come in
+// one at a time; answers go to the output as whole lines. "go" runs on a worker thread, so
+// "stop" and "isready" are answered while it works.
 #pragma once
 
 #include <games/random.h>
+#include <games/searchthread.h>
 #include <games/xiangqifen.h>
 #include <games/xiangqigame.h>
 
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class XiangqiEngine {
 public:
-    explicit XiangqiEngine(Random& rng);
+    // Receives each answer line; called from the reading thread or the worker, one at a time.
+    using Output = std::function<void(const std::string& line)>;
+
+    XiangqiEngine(Random& rng, Output output);
+    // A search still running is stopped (and gives its answer).
+    ~XiangqiEngine();
 
     static constexpr int kMaxPerftDepth = 5; // perft(5) is 133 million nodes; 6 takes minutes
+    // How many leaves "go perft" counts at most unless told otherwise ("go perft N nodes M").
+    static constexpr std::uint64_t kPerftNodeBudget = 1'000'000'000;
     static constexpr int kDefaultLevel = 4;
 
-    // Handles one input line and returns the answer lines (possibly none).
-    std::vector<std::string> handle(std::string_view line);
+    // Handles one input line; its answers (possibly none, possibly later) go to the output.
+    void handle(std::string_view line);
+    // Answers a line the front end dropped for being longer than `limit`.
+    void refuseLongLine(std::size_t limit);
+    // Waits until a running "go" has given its answer; one with no end is stopped first.
+    void finish();
 
     // True once "quit" has been received; the front end then stops reading.
     bool finished() const { return m_finished; }
@@ -30,28 +46,34 @@ public:
 
 private:
     using Words = std::vector<std::string_view>;
-    using Lines = std::vector<std::string>;
     // One row of the protocol: a command's name and what answers it (given the whole line).
     struct Command {
         std::string_view name;
-        Lines (XiangqiEngine::*run)(const Words& words);
+        void (XiangqiEngine::*run)(const Words& words);
+        bool waitsForSearch; // a running search ends (or is stopped) before it runs
     };
     static const std::vector<Command>& table();
 
-    Lines uci(const Words& words);
-    Lines isReady(const Words& words);
-    Lines newGame(const Words& words);
-    Lines position(const Words& words);
-    Lines go(const Words& words);
-    Lines stop(const Words& words);
-    Lines setOption(const Words& words);
-    Lines display(const Words& words);
-    Lines quit(const Words& words);
+    void uci(const Words& words);
+    void isReady(const Words& words);
+    void newGame(const Words& words);
+    void position(const Words& words);
+    void go(const Words& words);
+    void perft(const Words& words);
+    void stop(const Words& words);
+    void setOption(const Words& words);
+    void display(const Words& words);
+    void quit(const Words& words);
+    void say(const std::string& line);
 
     Random& m_rng;
+    Output m_output;
+    std::mutex m_outputLock;
     XiangqiGame m_game;
     int m_halfmoves = 0;
     int m_fullmove = 1;
     int m_level = kDefaultLevel;
     bool m_finished = false;
+    SearchThread m_worker;
+    bool m_endless = false; // the running search waits for "stop"
 };

@@ -33,11 +33,13 @@ namespace {
         }
     }
 
+    // Bounded when read, so that counting moves on from it can never overflow.
     std::optional<int> counter(std::string_view field)
     {
         int value = 0;
         const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (field.empty() || ec != std::errc() || end != field.data() + field.size() || value < 0)
+        if (field.empty() || ec != std::errc() || end != field.data() + field.size() || value < 0
+            || value > kMaxMoveCounter)
             return std::nullopt;
         return value;
     }
@@ -105,13 +107,13 @@ std::optional<Position> parseFen(std::string_view fen, std::string* error)
     if (fields.size() >= 5) {
         const auto half = counter(fields[4]);
         if (!half)
-            return fail(error, "the move counters must be non-negative numbers");
+            return fail(error, "the move counters must be numbers from 0 to 99999");
         position.halfmoves = *half;
     }
     if (fields.size() == 6) {
         const auto full = counter(fields[5]);
         if (!full)
-            return fail(error, "the move counters must be non-negative numbers");
+            return fail(error, "the move counters must be numbers from 0 to 99999");
         position.fullmove = std::max(*full, 1);
     }
     if (isChecked(position.cells, other(position.turn)))

@@ -14,6 +14,9 @@ namespace Xiangqi {
 inline constexpr std::string_view kStartFen
     = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 
+// The largest move counter a FEN may give: a game played on from it stays far from overflow.
+inline constexpr int kMaxMoveCounter = 99999;
+
 struct Position {
     Cells cells {};
     Side turn = kRed;

@@ -4,9 +4,18 @@
 #include "xiangqiengine.h"
 
 #include <games/engineargs.h>
+#include <games/linereader.h>
 
 #include <iostream>
 #include <string>
+
+namespace {
+
+// Room for a "position startpos moves ..." line of some thirteen thousand moves; a longer line
+// is refused without being kept.
+constexpr std::size_t kMaxLine = 65536;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,12 +23,20 @@ int main(int argc, char** argv)
     if (!rng)
         return 2;
 
-    XiangqiEngine engine(*rng);
+    // The other side waits for each answer.
+    XiangqiEngine engine(*rng, [](const std::string& line) { std::cout << line << std::endl; });
+    LineReader input(std::cin, kMaxLine);
     std::string line;
-    while (!engine.finished() && std::getline(std::cin, line)) {
-        for (const std::string& answer : engine.handle(line))
-            std::cout << answer << '\n';
-        std::cout.flush(); // the other side waits for each answer
+    while (!engine.finished()) {
+        const LineReader::Status status = input.next(line);
+        if (status == LineReader::Status::End)
+            break;
+        if (status == LineReader::Status::TooLong)
+            engine.refuseLongLine(kMaxLine);
+        else
+            engine.handle(line);
     }
+    // Input ended during a search: its answer still goes out.
+    engine.finish();
     return 0;
 }

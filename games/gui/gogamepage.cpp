@@ -15,32 +15,14 @@
 using namespace Qt::StringLiterals;
 
 GoGamePage::GoGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent)
-    : KlPage(u"围棋"_s, vsComputer ? u"人机对战"_s : u"本地双人"_s, u"⚪"_s, parent)
-    , m_vsComputer(vsComputer)
-    , m_playerFirst(playerFirst)
-    , m_difficulty(difficulty)
-    , m_random(std::make_unique<SystemRandom>())
+    : ComputerGamePage(u"围棋"_s, u"⚪"_s, vsComputer, playerFirst, difficulty, parent)
 {
-}
-
-GoGamePage::~GoGamePage() = default;
-
-void GoGamePage::setThinkDelays(int replyMs, int passReplyMs, int openingMs)
-{
-    m_replyDelayMs = replyMs;
-    m_passReplyDelayMs = passReplyMs;
-    m_openingDelayMs = openingMs;
-}
-
-void GoGamePage::setRandom(std::unique_ptr<Random> random)
-{
-    if (random)
-        m_random = std::move(random);
+    setThinkDelays({ kReplyDelayMs, kOpeningDelayMs, kPassReplyDelayMs });
 }
 
 void GoGamePage::setGame(const GoGame& game)
 {
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game = game;
     sync();
 }
@@ -96,16 +78,16 @@ void GoGamePage::tapReset() { reset(); }
 
 void GoGamePage::reset()
 {
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game.reset();
     sync();
-    if (!m_vsComputer) {
+    if (!vsComputer()) {
         setStatus(u"黑方先行"_s, Theme::ink());
-    } else if (m_playerFirst) {
+    } else if (playerFirst()) {
         setStatus(u"你执黑先行"_s, Theme::ink());
     } else {
         setStatus(u"电脑执黑先行"_s, Theme::ink());
-        scheduleComputerMove(m_openingDelayMs);
+        scheduleComputerMove(Think::Opening);
     }
 }
 
@@ -128,7 +110,7 @@ void GoGamePage::place(int index)
     if (m_game.over() || index < 0 || index >= GoGame::kCells || m_game.at(index) != 0)
         return;
     // 2. Against the computer only on the person's own turn (never while it thinks).
-    if (m_vsComputer && m_game.turn() != personSide())
+    if (vsComputer() && m_game.turn() != personSide())
         return;
     // 3. A refused stone (suicide, immediate recapture) changes nothing and says nothing.
     placeStone(index, m_game.turn());
@@ -140,15 +122,16 @@ bool GoGamePage::placeStone(int index, Side side)
         return false;
     sync();
     const Side turn = m_game.turn();
-    if (!m_vsComputer) {
+    if (!vsComputer()) {
         setStatus(turn == Side::First ? u"黑方落子"_s : u"白方落子"_s, Theme::ink());
     } else if (turn == personSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     } else {
         setStatus(u"电脑思考中…"_s, Theme::ink());
-        scheduleComputerMove(m_replyDelayMs);
+        scheduleComputerMove(Think::Reply);
     }
     emit stonePlaced(index, wire(side));
+    emit moved();
     return true;
 }
 
@@ -172,10 +155,11 @@ void GoGamePage::pass()
     } else {
         setStatus(u"轮到"_s + (old == Side::Second ? u"黑方"_s : u"白方"_s) + u"（已停一手 "_s
             + QString::number(m_game.passes()) + u" 次）"_s);
-        if (m_vsComputer && m_game.turn() == computerSide())
-            scheduleComputerMove(m_passReplyDelayMs);
+        if (vsComputer() && m_game.turn() == computerSide())
+            scheduleComputerMove(Think::AfterPass);
     }
     emit passed(wire(old));
+    emit moved();
 }
 
 void GoGamePage::tapUndo()
@@ -183,23 +167,21 @@ void GoGamePage::tapUndo()
     if (m_game.history().empty())
         return;
     // A computer reply still waiting belonged to the position being taken back.
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game.undo();
     sync();
     setStatus(u"已悔棋"_s);
 }
 
-void GoGamePage::scheduleComputerMove(int delayMs)
+bool GoGamePage::computerToMove() const
 {
-    m_computerMove.schedule(delayMs, [this] { computerMove(); });
+    return vsComputer() && !m_game.over() && m_game.turn() == computerSide();
 }
 
 void GoGamePage::computerMove()
 {
-    if (m_game.over())
-        return;
     const Side side = computerSide();
-    const Point point = GoAI::pick(m_game, side, *m_random);
+    const Point point = GoAI::pick(m_game, side, random());
     if (!point.isPoint() || !placeStone(point.index(), side))
         pass();
 }

@@ -15,23 +15,15 @@
 using namespace Qt::StringLiterals;
 
 GomokuGamePage::GomokuGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent)
-    : KlPage(u"五子棋"_s, vsComputer ? u"人机对战"_s : u"本地双人"_s, u"⚫"_s, parent)
-    , m_vsComputer(vsComputer)
-    , m_playerFirst(playerFirst)
-    , m_difficulty(difficulty)
+    : ComputerGamePage(u"五子棋"_s, u"⚫"_s, vsComputer, playerFirst, difficulty, parent)
 {
+    setThinkDelays({ kReplyDelayMs, kOpeningDelayMs, kReplyDelayMs });
 }
 
 QString GomokuGamePage::levelName(int difficulty)
 {
     static const QString names[] = { u"简单"_s, u"中等"_s, u"困难"_s, u"超凡"_s };
     return names[std::clamp(difficulty, 1, 4) - 1];
-}
-
-void GomokuGamePage::setThinkDelays(int replyMs, int openingMs)
-{
-    m_replyDelayMs = replyMs;
-    m_openingDelayMs = openingMs;
 }
 
 void GomokuGamePage::viewDidLoad()
@@ -67,7 +59,7 @@ void GomokuGamePage::viewDidLoad()
     connect(m_restartButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapRestart);
     add(buttons, 12);
 
-    m_hint = makeLabel(u"点棋盘落子 · 五连获胜 · 当前 "_s + levelName(m_difficulty) + u" AI"_s,
+    m_hint = makeLabel(u"点棋盘落子 · 五连获胜 · 当前 "_s + levelName(difficulty()) + u" AI"_s,
         Theme::faint(), systemFont(11), nullptr, Qt::AlignCenter);
     m_hint->setWordWrap(true);
     add(m_hint, 6);
@@ -84,17 +76,17 @@ void GomokuGamePage::viewDidLayoutSubviews()
 
 void GomokuGamePage::reset()
 {
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game.reset();
     showBoard();
 
-    if (!m_vsComputer) {
+    if (!vsComputer()) {
         setStatus(u"黑方先手，轮流落子"_s, Theme::ink());
-    } else if (m_playerFirst) {
+    } else if (playerFirst()) {
         setStatus(u"你执黑先行"_s, Theme::ink());
     } else {
         setStatus(u"电脑执黑，思考中…"_s, Theme::ink());
-        scheduleComputerMove(m_openingDelayMs);
+        scheduleComputerMove(Think::Opening);
     }
 }
 
@@ -109,13 +101,13 @@ void GomokuGamePage::humanPlace(int index)
     loadViewIfNeeded();
     // 1. Nothing after the end, off the board or on a stone (the game refuses those).
     // 2. Against the computer only on the person's own turn (not while it thinks).
-    if (!m_game.isLegal(Point(index)) || (m_vsComputer && m_game.turn() != personSide()))
+    if (!m_game.isLegal(Point(index)) || (vsComputer() && m_game.turn() != personSide()))
         return;
     place(index);
-    if (m_game.over() || !m_vsComputer)
+    if (m_game.over() || !vsComputer())
         return;
     setStatus(u"电脑思考中…"_s, Theme::muted());
-    scheduleComputerMove(m_replyDelayMs);
+    scheduleComputerMove(Think::Reply);
 }
 
 void GomokuGamePage::place(int index)
@@ -126,7 +118,7 @@ void GomokuGamePage::place(int index)
     showBoard();
 
     if (m_game.winner()) {
-        if (!m_vsComputer)
+        if (!vsComputer())
             setStatus(
                 (side == Side::First ? u"黑棋"_s : u"白棋"_s) + u"五连获胜！"_s, Theme::good());
         else if (side == personSide())
@@ -135,13 +127,14 @@ void GomokuGamePage::place(int index)
             setStatus(u"电脑赢了"_s, Theme::error());
     } else if (m_game.drawn()) {
         setStatus(u"棋盘下满，和棋"_s, Theme::warn());
-    } else if (!m_vsComputer) {
+    } else if (!vsComputer()) {
         setStatus(m_game.turn() == Side::Second ? u"轮到白方"_s : u"轮到黑方"_s, Theme::ink());
     } else if (m_game.turn() == personSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     }
     // After the person's own stone the tap handler says the computer is thinking.
     emit stonePlaced(index, wire(side));
+    emit moved();
 }
 
 void GomokuGamePage::tapUndo()
@@ -157,8 +150,8 @@ void GomokuGamePage::tapUndo()
     // or a reply still waiting). Taking a second stone then would let one side move twice.
     // The computer's opening stone alone is not the person's to take back.
     std::size_t keep = played - 1;
-    if (m_vsComputer) {
-        const std::size_t personParity = m_playerFirst ? 0 : 1; // stones before the person's turn
+    if (vsComputer()) {
+        const std::size_t personParity = playerFirst() ? 0 : 1; // stones before the person's turn
         if (keep % 2 != personParity) {
             if (keep == 0) {
                 setStatus(u"还没有可以悔的棋"_s, Theme::warn());
@@ -167,25 +160,21 @@ void GomokuGamePage::tapUndo()
             --keep;
         }
     }
-    m_computerMove.cancel();
+    cancelComputerMove();
     while (m_game.history().size() > keep)
         m_game.undo();
     showBoard();
-    setStatus(m_vsComputer ? u"已悔棋，轮到你了"_s : u"已悔棋"_s, Theme::ink());
+    setStatus(vsComputer() ? u"已悔棋，轮到你了"_s : u"已悔棋"_s, Theme::ink());
 }
 
-void GomokuGamePage::scheduleComputerMove(int delayMs)
+bool GomokuGamePage::computerToMove() const
 {
-    m_computerMove.schedule(delayMs, [this] { computerMove(); });
+    return vsComputer() && !m_game.over() && m_game.turn() == computerSide();
 }
 
 void GomokuGamePage::computerMove()
 {
-    if (m_game.over())
-        return;
-    if (m_game.turn() != computerSide())
-        return;
-    const Point point = GomokuAI::pick(m_game.board(), computerSide(), m_difficulty);
+    const Point point = GomokuAI::pick(m_game.board(), computerSide(), difficulty(), random());
     if (point.isPoint())
         place(point.index());
 }

@@ -3,9 +3,8 @@
 // GomokuAI picks the computer's points, each delayed a little so that it feels like thinking.
 #pragma once
 
+#include "computergamepage.h"
 #include <games/gomokugame.h>
-#include <ui/klpage.h>
-#include <ui/pendingtask.h>
 
 #include <vector>
 
@@ -13,7 +12,7 @@ class GomokuBoard;
 class QLabel;
 class SoftButton;
 
-class GomokuGamePage : public KlPage {
+class GomokuGamePage : public ComputerGamePage {
     Q_OBJECT
 public:
     // `difficulty` 1-4 is passed unchanged to GomokuAI::pick (any value is accepted).
@@ -27,13 +26,6 @@ public:
     // last).
     static QString levelName(int difficulty);
 
-    bool vsComputer() const { return m_vsComputer; }
-    bool playerFirst() const { return m_playerFirst; }
-    int difficulty() const { return m_difficulty; }
-    // Against the computer: the person plays black (the first side) when moving first.
-    Side personSide() const { return m_playerFirst ? Side::First : Side::Second; }
-    Side computerSide() const { return other(personSide()); }
-
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     GomokuBoard* board() const { return m_board; }
     QLabel* status() const { return m_status; }
@@ -46,11 +38,6 @@ public:
     Side turn() const { return m_game.turn(); }
     bool over() const { return m_game.over(); }
     const std::vector<int>& history() const { return m_game.history(); }
-    // True while a computer move is scheduled and has not run yet.
-    bool computerThinking() const { return m_computerMove.pending(); }
-
-    // Shorter think delays for tests that play whole games; the defaults are the ones above.
-    void setThinkDelays(int replyMs, int openingMs);
 
     // A tap on a point of the board. These actions also work before the page is first shown.
     void humanPlace(int index);
@@ -64,18 +51,15 @@ signals:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void computerMove() override;
+    bool computerToMove() const override;
 
 private:
     void reset();
     void place(int index);
     void showBoard();
-    void scheduleComputerMove(int delayMs);
-    void computerMove();
     void setStatus(const QString& text, const QColor& color);
 
-    bool m_vsComputer;
-    bool m_playerFirst;
-    int m_difficulty;
     GomokuBoard* m_board = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_moveLabel = nullptr;
@@ -83,7 +67,4 @@ private:
     SoftButton* m_restartButton = nullptr;
     QLabel* m_hint = nullptr;
     GomokuGame m_game;
-    PendingTask m_computerMove { this }; // undo and restart call it off
-    int m_replyDelayMs = kReplyDelayMs;
-    int m_openingDelayMs = kOpeningDelayMs;
 };

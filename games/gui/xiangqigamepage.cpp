@@ -15,26 +15,9 @@
 using namespace Qt::StringLiterals;
 
 XiangqiGamePage::XiangqiGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent)
-    : KlPage(u"象棋"_s, vsComputer ? u"人机对战"_s : u"本地双人"_s, u"🔴"_s, parent)
-    , m_vsComputer(vsComputer)
-    , m_playerFirst(playerFirst)
-    , m_difficulty(difficulty)
-    , m_random(std::make_unique<SystemRandom>())
+    : ComputerGamePage(u"象棋"_s, u"🔴"_s, vsComputer, playerFirst, difficulty, parent)
 {
-}
-
-XiangqiGamePage::~XiangqiGamePage() = default;
-
-void XiangqiGamePage::setThinkDelays(int replyMs, int openingMs)
-{
-    m_replyDelayMs = replyMs;
-    m_openingDelayMs = openingMs;
-}
-
-void XiangqiGamePage::setRandom(std::unique_ptr<Random> random)
-{
-    if (random)
-        m_random = std::move(random);
+    setThinkDelays({ kReplyDelayMs, kOpeningDelayMs, kReplyDelayMs });
 }
 
 void XiangqiGamePage::viewDidLoad()
@@ -87,17 +70,17 @@ void XiangqiGamePage::tapReset() { reset(); }
 void XiangqiGamePage::reset()
 {
     // A computer move still waiting belongs to the old game.
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game.reset();
     m_selected = -1;
     sync();
-    if (!m_vsComputer) {
+    if (!vsComputer()) {
         setStatus(u"红方先行"_s, Theme::ink());
-    } else if (m_playerFirst) {
+    } else if (playerFirst()) {
         setStatus(u"你执红先行"_s, Theme::ink());
     } else {
         setStatus(u"电脑执红先行"_s, Theme::ink());
-        scheduleComputerMove(m_openingDelayMs);
+        scheduleComputerMove(Think::Opening);
     }
 }
 
@@ -114,7 +97,7 @@ void XiangqiGamePage::tapCell(int index)
     // 1. Nothing after the end, off the board, or while the computer is to move.
     if (m_game.over() || index < 0 || index >= Xiangqi::kCells)
         return;
-    if (m_vsComputer && m_game.turn() != humanSide())
+    if (vsComputer() && m_game.turn() != personSide())
         return;
     const bool own = Xiangqi::sideOf(m_game.at(index)) == m_game.turn();
     // 2. Nothing selected: only a piece of the side to move can be picked up.
@@ -148,18 +131,19 @@ void XiangqiGamePage::applyMove(int from, int to)
         return;
     sync();
     emit moveMade(from, to);
+    emit moved();
     // The game ends by a general taken or by the side to move having no legal move.
     if (m_game.over()) {
         setStatus(QString::fromStdString(m_game.endText()), Theme::good());
         return;
     }
-    if (!m_vsComputer) {
+    if (!vsComputer()) {
         setStatus(m_game.turn() == Xiangqi::kRed ? u"轮到红方"_s : u"轮到黑方"_s, Theme::ink());
-    } else if (m_game.turn() == humanSide()) {
+    } else if (m_game.turn() == personSide()) {
         setStatus(u"轮到你了"_s, Theme::ink());
     } else {
         setStatus(u"电脑思考中…"_s, Theme::ink());
-        scheduleComputerMove(m_replyDelayMs);
+        scheduleComputerMove(Think::Reply);
     }
 }
 
@@ -168,23 +152,21 @@ void XiangqiGamePage::tapUndo()
     if (m_game.history().empty())
         return;
     // A reply still waiting would otherwise be played for the side that moves again now.
-    m_computerMove.cancel();
+    cancelComputerMove();
     m_game.undo();
     m_selected = -1;
     sync();
     setStatus(u"已悔棋"_s);
 }
 
-void XiangqiGamePage::scheduleComputerMove(int delayMs)
+bool XiangqiGamePage::computerToMove() const
 {
-    m_computerMove.schedule(delayMs, [this] { computerMove(); });
+    return vsComputer() && !m_game.over() && m_game.turn() == computerSide();
 }
 
 void XiangqiGamePage::computerMove()
 {
-    if (m_game.over())
-        return;
-    const auto move = XiangqiAI::pick(m_game, m_difficulty, *m_random);
+    const auto move = XiangqiAI::pick(m_game, difficulty(), random());
     if (!move) {
         setStatus(u"无棋可走，结束"_s);
         return;

@@ -3,33 +3,22 @@
 // second tap moves it when the rules allow. The computer's moves come after a short delay.
 #pragma once
 
-#include <games/random.h>
+#include "computergamepage.h"
 #include <games/xiangqigame.h>
-#include <ui/klpage.h>
-#include <ui/pendingtask.h>
-
-#include <memory>
 
 class QColor;
 class QLabel;
 class SoftButton;
 class XiangqiBoardView;
 
-class XiangqiGamePage : public KlPage {
+class XiangqiGamePage : public ComputerGamePage {
     Q_OBJECT
 public:
     // `difficulty` 1-4: levels 3 and up choose among the best three moves, lower ones at random.
     XiangqiGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidget* parent = nullptr);
-    ~XiangqiGamePage() override;
 
     static constexpr int kReplyDelayMs = 350; // after the person's move
     static constexpr int kOpeningDelayMs = 400; // the computer's first move as Red
-
-    bool vsComputer() const { return m_vsComputer; }
-    bool playerFirst() const { return m_playerFirst; }
-    int difficulty() const { return m_difficulty; }
-    // Against the computer: the person plays Red (the first side) when moving first.
-    Side humanSide() const { return m_playerFirst ? Xiangqi::kRed : Xiangqi::kBlack; }
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     XiangqiBoardView* board() const { return m_board; }
@@ -40,13 +29,6 @@ public:
     const XiangqiGame& game() const { return m_game; }
     // The selected piece's point, -1 for none.
     int selected() const { return m_selected; }
-    // True while a computer move is scheduled and has not run yet.
-    bool computerThinking() const { return m_computerMove.pending(); }
-
-    // Shorter think delays for tests that play whole games; the defaults are the ones above.
-    void setThinkDelays(int replyMs, int openingMs);
-    // The computer's source of random choices (the system's by default).
-    void setRandom(std::unique_ptr<Random> random);
 
     // The board's tap on a point.
     void tapCell(int index);
@@ -60,27 +42,20 @@ signals:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void computerMove() override;
+    bool computerToMove() const override;
 
 private:
     void reset();
     void sync();
     void applyMove(int from, int to);
-    void scheduleComputerMove(int delayMs);
-    void computerMove();
     void setStatus(const QString& text);
     void setStatus(const QString& text, const QColor& color);
 
-    bool m_vsComputer;
-    bool m_playerFirst;
-    int m_difficulty;
     XiangqiBoardView* m_board = nullptr;
     QLabel* m_status = nullptr;
     SoftButton* m_undoButton = nullptr;
     SoftButton* m_restartButton = nullptr;
     XiangqiGame m_game;
     int m_selected = -1;
-    std::unique_ptr<Random> m_random;
-    PendingTask m_computerMove { this }; // undo and restart call it off
-    int m_replyDelayMs = kReplyDelayMs;
-    int m_openingDelayMs = kOpeningDelayMs;
 };

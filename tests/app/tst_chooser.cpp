@@ -1,6 +1,7 @@
 // The game chooser: its four steps on one container, and which page each path opens.
 #include <app/chesstrainingpage.h>
 
+#include <games/gui/computergamepage.h>
 #include <games/gui/gogamepage.h>
 #include <games/gui/gomokugamepage.h>
 #include <games/gui/xiangqigamepage.h>
@@ -147,6 +148,12 @@ void ChooserTest::opensTheChosenGame_data()
         << 2 << QStringList { u"本地双人"_s, u"先手（执黑/红）"_s } << false << true << 1;
     QTest::newRow("Gomoku, computer, top level")
         << 0 << QStringList { u"人机对战"_s, u"超凡"_s, u"先手（执黑/红）"_s } << true << true << 4;
+    // A level chosen, then two players: the last chosen level goes along.
+    QTest::newRow("Gomoku, level then two players, second")
+        << 0
+        << QStringList { u"人机对战"_s, u"中等"_s, u"← 上一步"_s, u"← 上一步"_s, u"本地双人"_s,
+               u"后手（执白/黑）"_s }
+        << false << false << 2;
 }
 
 void ChooserTest::opensTheChosenGame()
@@ -165,9 +172,12 @@ void ChooserTest::opensTheChosenGame()
         : game == 1                  ? "GoGamePage"
                                      : "XiangqiGamePage";
     QCOMPARE(top->metaObject()->className(), expected);
-    QCOMPARE(m_page->mode() == 0, vsComputer);
-    QCOMPARE(m_page->playerFirst(), playerFirst);
-    QCOMPARE(m_page->difficulty(), difficulty);
+    // What the opened page was given, as the page itself reports it.
+    auto* opened = qobject_cast<ComputerGamePage*>(top);
+    QVERIFY(opened);
+    QCOMPARE(opened->vsComputer(), vsComputer);
+    QCOMPARE(opened->playerFirst(), playerFirst);
+    QCOMPARE(opened->difficulty(), difficulty);
     // Coming back shows the side choice again.
     QCOMPARE(m_page->step(), 3);
 }

@@ -34,7 +34,7 @@ private slots:
         QFETCH(bool, playerFirst);
         QFETCH(QString, result);
         GoGamePage page(true, playerFirst, 2);
-        page.setThinkDelays(0, 0, 0);
+        page.setThinkDelays({ 0, 0, 0 });
         page.resize(390, 844);
         page.show();
         page.layoutIfNeeded();

@@ -103,7 +103,7 @@ private slots:
         QFETCH(bool, playerFirst);
         MainWindow window;
         auto* page = new GomokuGamePage(true, playerFirst, difficulty);
-        page->setThinkDelays(1, 1);
+        page->setThinkDelays({ 1, 1, 1 });
         window.navigationStack()->push(page, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -138,7 +138,7 @@ private slots:
     {
         MainWindow window;
         auto* page = new GomokuGamePage(true, true, 2);
-        page->setThinkDelays(1, 1);
+        page->setThinkDelays({ 1, 1, 1 });
         window.navigationStack()->push(page, false);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -301,7 +301,7 @@ private slots:
         QFETCH(int, difficulty);
         QFETCH(bool, personPlaysWell);
         auto page = openPage(true, true, difficulty);
-        page->setThinkDelays(1, 1);
+        page->setThinkDelays({ 1, 1, 1 });
         QSignalSpy stones(page.get(), &GomokuGamePage::stonePlaced);
         for (int guard = 0; guard < 100 && !page->over(); ++guard) {
             int p = -1;

@@ -149,7 +149,7 @@ private slots:
     void oneComputerStonePerPersonStoneAndTapsIgnoredWhileItThinks()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         const int points[] = { pt(3, 3), pt(15, 15), pt(3, 15), pt(15, 3), pt(9, 9) };
         int expected = 0;
@@ -219,6 +219,25 @@ private slots:
         QCOMPARE(wire(page->game().turn()), 2);
     }
 
+    // Black takes the ko and White plays elsewhere; White takes that stone back with undo and
+    // still may not retake the ko at once.
+    void koRetakeIgnoredAfterAnUndo()
+    {
+        auto page = openPage(false, true);
+        page->setGame(goGameFrom({ ".XO.", "XO.O", ".XO." }, 1));
+        clickGoPoint(page->board(), pt(1, 2));
+        clickGoPoint(page->board(), pt(10, 10));
+        QCOMPARE(page->game().at(pt(10, 10)), 2);
+        clickButton(page->undoButton());
+        QCOMPARE(page->status()->text(), u"已悔棋"_s);
+        QCOMPARE(wire(page->game().turn()), 2);
+        clickGoPoint(page->board(), pt(1, 1));
+        QCOMPARE(page->game().at(pt(1, 1)), 0);
+        QCOMPARE(page->game().at(pt(1, 2)), 1);
+        QCOMPARE(page->status()->text(), u"已悔棋"_s);
+        QCOMPARE(wire(page->game().turn()), 2);
+    }
+
     void twoPlayersTakeTurnsAndCapture()
     {
         auto page = openPage(false, true);
@@ -243,7 +262,7 @@ private slots:
     void personPassesAndTheComputerAnswers()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickButton(page->passButton());
@@ -261,7 +280,7 @@ private slots:
     void computerPassesWhenNothingIsLegal()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         page->setGame(goGameFrom(eyesBoard(), 1));
         QSignalSpy passed(page.get(), &GoGamePage::passed);
         clickGoPoint(page->board(), pt(1, 1));
@@ -318,7 +337,7 @@ private slots:
     void undoAndRestartCancelAWaitingComputerMove()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(200, 200, 200);
+        page->setThinkDelays({ 200, 200, 200 });
         QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
         clickGoPoint(page->board(), pt(3, 3));
         QVERIFY(page->computerThinking());
@@ -341,7 +360,7 @@ private slots:
     void afterUndoingTheComputersStoneThePersonPassesOrUndoes()
     {
         auto page = openPage(true, true);
-        page->setThinkDelays(20, 20, 20);
+        page->setThinkDelays({ 20, 20, 20 });
         clickGoPoint(page->board(), pt(3, 3));
         QVERIFY(waitForComputer(*page));
         clickButton(page->undoButton());
@@ -359,7 +378,7 @@ private slots:
     void closingThePageDropsTheWaitingMove()
     {
         auto page = openPage(true, false);
-        page->setThinkDelays(10, 10, 10);
+        page->setThinkDelays({ 10, 10, 10 });
         page->tapReset();
         QVERIFY(page->computerThinking());
         page.reset();

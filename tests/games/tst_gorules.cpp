@@ -223,21 +223,43 @@ TEST(GoPassing, PassChangesNeitherBoardNorHistory)
     EXPECT_EQ(game.previousHash(), before.previousHash());
 }
 
-TEST(GoUndo, KeepsTheKeySoTheNextPlacementIsNeverARepetition)
+TEST(GoUndo, TheKeyIsTheBoardBeforeTheLastMoveLeft)
 {
     GoGame game = goGameFrom({ ".XO.", "XO.O", ".XO." }, 1);
     ASSERT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     const int lastBefore = game.history()[game.history().size() - 2].index;
     const GoGame::Board beforeCapture = game.history().back().cells;
+    const GoGame::Board beforeLastSetUp = game.history()[game.history().size() - 2].cells;
     ASSERT_TRUE(game.undo());
     EXPECT_EQ(game.cells(), beforeCapture);
-    EXPECT_EQ(game.previousHash(), game.cells());
+    EXPECT_EQ(game.previousHash(), beforeLastSetUp);
     EXPECT_EQ(game.turn(), Side::First);
     EXPECT_EQ(game.lastMove(), Point(lastBefore));
     EXPECT_EQ(game.blackCaps(), 1); // captures only rise
     // The same capture again is accepted.
     EXPECT_TRUE(game.play(Side::First, Point(pt(1, 2))));
     EXPECT_EQ(game.blackCaps(), 2);
+}
+
+// .XO.
+// XO.O   Black takes the ko at (1,2) and White plays elsewhere. When White takes that move
+// .XO.   back, the ko is Black's fresh capture again: White may not retake at once.
+TEST(GoUndo, TheKoRuleHoldsAcrossUndo)
+{
+    GoGame game = goGameFrom({ ".XO.", "XO.O", ".XO." }, 1);
+    ASSERT_TRUE(game.play(Side::First, Point(pt(1, 2))));
+    const GoGame::Board afterCapture = game.cells();
+    ASSERT_TRUE(game.play(Side::Second, Point(pt(10, 10))));
+    ASSERT_TRUE(game.undo());
+    EXPECT_EQ(game.cells(), afterCapture);
+    EXPECT_EQ(game.turn(), Side::Second);
+    EXPECT_FALSE(game.isLegal(Side::Second, Point(pt(1, 1))));
+    EXPECT_FALSE(game.play(Side::Second, Point(pt(1, 1))));
+    EXPECT_EQ(game.cells(), afterCapture);
+    // After one move elsewhere by each side the recapture is fine again.
+    ASSERT_TRUE(game.play(Side::Second, Point(pt(10, 10))));
+    ASSERT_TRUE(game.play(Side::First, Point(pt(12, 12))));
+    EXPECT_TRUE(game.play(Side::Second, Point(pt(1, 1))));
 }
 
 TEST(GoUndo, ReopensACountedGameAndStopsAtTheStart)
@@ -252,6 +274,7 @@ TEST(GoUndo, ReopensACountedGameAndStopsAtTheStart)
     EXPECT_EQ(game.passes(), 0);
     EXPECT_EQ(game.turn(), Side::First);
     EXPECT_EQ(game.lastMove(), Point::none());
+    EXPECT_EQ(game.previousHash(), std::nullopt);
     EXPECT_FALSE(game.undo());
 }
 

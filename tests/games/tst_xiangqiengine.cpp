@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -35,6 +36,27 @@ struct ProtocolCase {
 };
 void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
 
+// The engine with its output collected; each line is answered in full (a search included)
+// before the next one goes in.
+class Driven {
+public:
+    explicit Driven(Random& rng)
+        : engine(rng, [this](const std::string& line) { m_out.push_back(line); })
+    {
+    }
+    Lines send(std::string_view line)
+    {
+        m_out.clear();
+        engine.handle(line);
+        engine.finish();
+        return m_out;
+    }
+    XiangqiEngine engine;
+
+private:
+    Lines m_out;
+};
+
 bool matches(const std::string& got, const std::string& want)
 {
     if (!want.empty() && want.back() == '*')
@@ -47,9 +69,10 @@ class XiangqiProtocol : public ::testing::TestWithParam<ProtocolCase> { };
 TEST_P(XiangqiProtocol, AnswersEachLine)
 {
     FixedRandom rng(0);
-    XiangqiEngine engine(rng);
+    Driven driven(rng);
+    const XiangqiEngine& engine = driven.engine;
     for (const Exchange& e : GetParam().script) {
-        const Lines got = engine.handle(e.in);
+        const Lines got = driven.send(e.in);
         ASSERT_EQ(got.size(), e.out.size()) << e.in << "\nfirst: " << (got.empty() ? "" : got[0]);
         for (std::size_t k = 0; k < got.size(); ++k) {
             EXPECT_TRUE(matches(got[k], e.out[k])) << e.in << ": " << got[k];
@@ -124,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(Xiangqi, XiangqiProtocol,
                 { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
                   "0 1 extra",
                     { kBadFen } },
+                // Counters are bounded when read, so counting on can never overflow.
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
+                  "2147483647 2147483647 moves e0e1",
+                    { kBadFen } },
+                { "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - "
+                  "100000 1",
+                    { kBadFen } },
                 { "position fen 3k5/9/9/9/9/9/9/9/9/9 w", { kBadFen } }, // no Red general
                 { "position fen 3kk4/9/9/9/9/9/9/9/9/4K4 w", { kBadFen } }, // two generals
                 { "position fen 9/9/9/9/4k4/9/9/9/9/4K4 w", { kBadFen } }, // outside the palace
@@ -156,8 +186,13 @@ INSTANTIATE_TEST_SUITE_P(Xiangqi, XiangqiProtocol,
         ProtocolCase { "FinishedGameHasNoMove",
             { { "position fen 3k5/R8/9/9/9/9/9/9/9/4K4 b", {} }, { "go", { "bestmove (none)" } },
                 { "go perft 2", { "Nodes searched: 0" } } } },
+        ProtocolCase { "LargestCountersAccepted",
+            { { "position fen " + kStart.substr(0, kStart.size() - 3) + "99999 99999", {} } },
+            kStart.substr(0, kStart.size() - 3) + "99999 99999" },
         ProtocolCase { "PerftDepthBounds",
-            { { "go perft 0", { "info string error: go perft needs a depth from 1 to 5" } },
+            { { "go perft 0",
+                  { "info string error: go perft needs a depth from 1 to 5 (and may add nodes "
+                    "N)" } },
                 { "go perft 6", { "info string error: go perft*" } },
                 { "go perft", { "info string error: go perft*" } },
                 { "go perft 2 3", { "info string error: go perft*" } },
@@ -172,19 +207,64 @@ INSTANTIATE_TEST_SUITE_P(Xiangqi, XiangqiProtocol,
 TEST(XiangqiEnginePerft, CountsFromTheStart)
 {
     FixedRandom rng(0);
-    XiangqiEngine engine(rng);
-    const Lines out = engine.handle("go perft 3");
+    Driven driven(rng);
+    const Lines out = driven.send("go perft 3");
     ASSERT_EQ(out.size(), 45u);
     EXPECT_EQ(out.front(), "a3a4: 1964"); // a soldier first: generation runs by index
     EXPECT_EQ(out.back(), "Nodes searched: 79666");
 }
 
+std::uint64_t nodesSearched(const Lines& out)
+{
+    return out.empty() || out.back().rfind("Nodes searched: ", 0) != 0
+        ? UINT64_MAX
+        : std::stoull(out.back().substr(16));
+}
+
+// A count stops at its node budget and says it is incomplete; the root moves it lists are
+// the ones counted in full.
+TEST(XiangqiEnginePerft, StopsAtTheNodeBudget)
+{
+    FixedRandom rng(0);
+    Driven driven(rng);
+    const Lines out = driven.send("go perft 3 nodes 10000");
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_TRUE(matches(out[out.size() - 2], "info string perft stopped after *"));
+    EXPECT_LT(nodesSearched(out), 79666u);
+    EXPECT_GE(nodesSearched(out), 1964u * 4); // a few root moves of about 2000 leaves each
+    EXPECT_EQ(out.front(), "a3a4: 1964");
+    // A budget the count never reaches changes nothing.
+    EXPECT_EQ(nodesSearched(driven.send("go perft 3 nodes 79666")), 79666u);
+    for (const char* bad : { "go perft 3 nodes", "go perft 3 nodes -1", "go perft 3 depth 9" })
+        EXPECT_TRUE(matches(driven.send(bad).at(0), "info string error: go perft*")) << bad;
+}
+
+// perft(5) takes seconds: "stop" ends it at once, "isready" is answered meanwhile.
+TEST(XiangqiEnginePerft, StopEndsALongCount)
+{
+    FixedRandom rng(0);
+    Lines out;
+    std::mutex lock;
+    XiangqiEngine engine(rng, [&](const std::string& line) {
+        const std::lock_guard guard(lock);
+        out.push_back(line);
+    });
+    engine.handle("go perft 5");
+    engine.handle("isready");
+    engine.handle("stop");
+    const std::lock_guard guard(lock);
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out.front(), "readyok");
+    EXPECT_TRUE(matches(out[out.size() - 2], "info string perft stopped after *"));
+    EXPECT_LT(nodesSearched(out), 133312995u);
+}
+
 TEST(XiangqiEngine, QuitStopsTheEngine)
 {
     FixedRandom rng(0);
-    XiangqiEngine engine(rng);
-    EXPECT_TRUE(engine.handle("quit").empty());
-    EXPECT_TRUE(engine.finished());
+    Driven driven(rng);
+    EXPECT_TRUE(driven.send("quit").empty());
+    EXPECT_TRUE(driven.engine.finished());
 }
 
 std::string run(const std::string& args, const std::string& input)
@@ -232,6 +312,32 @@ TEST(XiangqiExecutable, SpeaksThroughAPipe)
     EXPECT_EQ(got[5 + 36], "info string error: illegal move h2h0, position unchanged");
     EXPECT_EQ(got[5 + 36 + 12], "Fen: " + kAfterCentralCannon);
     EXPECT_EQ(got.back(), "info string unknown command: bogus"); // nothing after quit
+}
+
+// A line over the limit is refused with an error and never kept whole; the engine reads on.
+TEST(XiangqiExecutable, RefusesOverlongLines)
+{
+    const std::string output = run("",
+        "isready\n" + std::string(200000, 'x') + "\nisready\nposition startpos moves "
+            + std::string(70000, ' ') + "h2e2\nd\nquit\n");
+    std::istringstream lines(output);
+    Lines got;
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
+    ASSERT_GE(got.size(), 4u) << output;
+    EXPECT_EQ(got[0], "readyok");
+    EXPECT_EQ(got[1], "info string error: line longer than 65536 characters, ignored");
+    EXPECT_EQ(got[2], "readyok");
+    EXPECT_EQ(got[3], "info string error: line longer than 65536 characters, ignored");
+    EXPECT_EQ(got.back(), "Fen: " + kStart); // the refused line moved nothing
+}
+
+// "stop" reaches the engine while it counts: the long count ends at once, incomplete.
+TEST(XiangqiExecutable, StopEndsAPerftThroughAPipe)
+{
+    const std::string output = run("", "go perft 5\nstop\nisready\nquit\n");
+    EXPECT_NE(output.find("info string perft stopped after "), std::string::npos) << output;
+    EXPECT_NE(output.find("\nreadyok\n"), std::string::npos) << output;
 }
 
 TEST(XiangqiExecutable, SeededPlayIsReproducibleAtEveryLevel)

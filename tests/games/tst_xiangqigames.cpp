@@ -23,7 +23,7 @@ QString turnText(const XiangqiGamePage& page)
 {
     if (!page.vsComputer())
         return page.game().turn() == Xiangqi::kRed ? u"轮到红方"_s : u"轮到黑方"_s;
-    return page.game().turn() == page.humanSide() ? u"轮到你了"_s : u"电脑思考中…"_s;
+    return page.game().turn() == page.personSide() ? u"轮到你了"_s : u"电脑思考中…"_s;
 }
 
 // One person's move by two clicks; false when it did not go through.
@@ -51,7 +51,7 @@ private:
         int plies = 0;
         while (!page.game().over() && plies < kMaxPlies) {
             const Side side = page.game().turn();
-            if (page.vsComputer() && side != page.humanSide()) {
+            if (page.vsComputer() && side != page.personSide()) {
                 QVERIFY(page.computerThinking());
                 QVERIFY(moves.wait(kGenerous));
             } else {
@@ -65,7 +65,7 @@ private:
             if (!page.game().over()) {
                 QCOMPARE(page.status()->text(), turnText(page));
                 QCOMPARE(page.computerThinking(),
-                    page.vsComputer() && page.game().turn() != page.humanSide());
+                    page.vsComputer() && page.game().turn() != page.personSide());
             }
         }
         QVERIFY2(page.game().over(), "the game did not end");
@@ -108,7 +108,7 @@ private slots:
         QFETCH(bool, playerFirst);
         QFETCH(int, seed);
         auto page = openXiangqiPage(true, playerFirst, level);
-        page->setThinkDelays(0, 0);
+        page->setThinkDelays({ 0, 0, 0 });
         page->setRandom(std::make_unique<SeededRandom>(seed + 100));
         page->tapReset(); // the opening with the short delay
         SeededRandom person(seed);
@@ -134,7 +134,7 @@ private slots:
     void screenshot()
     {
         auto page = openXiangqiPage(true, true, 3);
-        page->setThinkDelays(0, 0);
+        page->setThinkDelays({ 0, 0, 0 });
         page->setRandom(std::make_unique<SeededRandom>(7));
         SeededRandom person(7);
         QSignalSpy moves(page.get(), &XiangqiGamePage::moveMade);

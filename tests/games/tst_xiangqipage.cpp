@@ -157,7 +157,7 @@ private slots:
     void undoTakesBackOneMoveAtATime()
     {
         auto page = openXiangqiPage(true, true, 3);
-        page->setThinkDelays(10, 10);
+        page->setThinkDelays({ 10, 10, 10 });
         QSignalSpy moves(page.get(), &XiangqiGamePage::moveMade);
         tapPoint(*page, "h2");
         tapPoint(*page, "e2");
@@ -207,7 +207,7 @@ private slots:
     void undoCancelsAWaitingReply()
     {
         auto page = openXiangqiPage(true, true, 4);
-        page->setThinkDelays(30, 30);
+        page->setThinkDelays({ 30, 30, 30 });
         QSignalSpy moves(page.get(), &XiangqiGamePage::moveMade);
         tapPoint(*page, "h2");
         tapPoint(*page, "e2");
@@ -224,7 +224,7 @@ private slots:
     void restartStartsOverAndCancelsTheWaitingMove()
     {
         auto page = openXiangqiPage(true, false, 2);
-        page->setThinkDelays(30, 30);
+        page->setThinkDelays({ 30, 30, 30 });
         QSignalSpy moves(page.get(), &XiangqiGamePage::moveMade);
         // Restarting during the computer's opening delay leaves exactly one opening move.
         QTest::mouseClick(page->restartButton(), Qt::LeftButton);
@@ -256,7 +256,7 @@ private slots:
     void actionsBeforeTheFirstShowAreSafe()
     {
         XiangqiGamePage page(true, false, 3);
-        page.setThinkDelays(20, 20);
+        page.setThinkDelays({ 20, 20, 20 });
         page.tapCell(sq("h2"));
         page.tapCell(-1);
         page.tapCell(1000);
@@ -275,7 +275,7 @@ private slots:
     void closingWhileTheComputerThinks()
     {
         auto page = openXiangqiPage(true, false, 4);
-        page->setThinkDelays(20, 20);
+        page->setThinkDelays({ 20, 20, 20 });
         page.reset();
         settle(100); // the dropped task must not touch the deleted page
     }
