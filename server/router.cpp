@@ -108,8 +108,9 @@ const Route* Router::find(const HttpRequest& req) const
     return it == m_byTarget.end() ? nullptr : it->second;
 }
 
-HttpResponse Router::refusal(int status)
+HttpResponse Router::refusal(int status, const HttpLimits& limits)
 {
+    const auto kib = [](std::size_t bytes) { return std::to_string(bytes / 1024) + " KiB"; };
     std::string msg;
     switch (status) {
     case 404:
@@ -117,13 +118,13 @@ HttpResponse Router::refusal(int status)
         msg = "没有这个接口";
         break;
     case 413:
-        msg = "请求内容太大（最多 64 KiB）";
+        msg = "请求内容太大（最多 " + kib(limits.bodyBytes) + "）";
         break;
     case 415:
         msg = "不接受压缩的请求内容";
         break;
     case 431:
-        msg = "请求头太大（最多 16 KiB）";
+        msg = "请求头太大（最多 " + kib(limits.headerBytes) + "）";
         break;
     case status::kInternal:
         msg = "服务器内部错误，请稍后再试";

@@ -87,8 +87,9 @@ public:
     Reply handle(const Route& route, const HttpRequest& req, const Arrival& arrival);
     // Whom the request's token names, from one indexed read; nothing for no live session.
     std::optional<std::string> sessionOf(const HttpRequest& req);
-    // The JSON envelope for a request refused before any route runs.
-    static HttpResponse refusal(int status);
+    // The JSON envelope for a request refused before any route runs; the limits name what was
+    // passed.
+    static HttpResponse refusal(int status, const HttpLimits& limits = {});
     static HttpResponse send(const Reply& reply);
 
 private:

@@ -24,8 +24,6 @@ namespace {
     constexpr std::int64_t kDoneRoomSeconds = 60 * 60;
     // Rooms one member may hold unfinished: waiting ones, and waiting and in play together.
     constexpr int kMaxUnfinished = 2 * rules::kMaxOpenRooms;
-    // A sweep reads the whole table, so it runs at most once a minute, not on every join.
-    constexpr std::int64_t kPruneEverySeconds = 60;
     constexpr int kSettledPerSweep = 50;
 
     std::optional<Side> sideOf(const Room& room, const std::string& acc)
@@ -68,12 +66,10 @@ namespace {
         recordResult(call, room);
     }
 
+    // Runs with every create and join, inside its transaction: each step reads one index range
+    // (rooms_seen, rooms_moved), and a transaction run again runs it again.
     void sweep(Call& call)
     {
-        auto& due = call.service.roomsPruneDue;
-        auto at = due.load();
-        if (call.now < at || !due.compare_exchange_strong(at, call.now + kPruneEverySeconds))
-            return;
         for (auto& room :
             call.repo->stalledGames(call.now - call.service.moveTimeout, kSettledPerSweep))
             settleTimeout(call, room);

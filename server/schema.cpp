@@ -77,6 +77,7 @@ ALTER TABLE rooms ADD COLUMN moved_at BIGINT NOT NULL DEFAULT 0;
 ALTER TABLE rooms ADD COLUMN seen_at BIGINT NOT NULL DEFAULT 0;
 UPDATE rooms SET moved_at = updated_at, seen_at = updated_at;
 CREATE INDEX rooms_seen ON rooms(state, seen_at);
+CREATE INDEX rooms_moved ON rooms(state, moved_at);
 )sql"),
     };
     return steps;

@@ -42,7 +42,7 @@ Server::Server(ServerOptions options)
         [this](HttpRequest request, Respond respond) {
             dispatch(std::move(request), std::move(respond));
         },
-        &Router::refusal);
+        [limits = m_options.limits](int status) { return Router::refusal(status, limits); });
     // Requests that wait together are served together: reads in one snapshot, writes in one
     // commit by the one writer. A batch is small enough that its first answer is not held up.
     constexpr std::size_t kReadBatch = 32;

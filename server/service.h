@@ -84,7 +84,6 @@ struct Service {
     Sightings roomSightings;
     ChatAnswers chatAnswers;
     RoomAnswers roomAnswers;
-    std::atomic<std::int64_t> roomsPruneDue { 0 }; // when finished and forgotten rooms go next
 };
 
 } // namespace xw

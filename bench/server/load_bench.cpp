@@ -9,7 +9,9 @@
 #include "population.h"
 
 #include <server/httpserver.h>
+#include <server/roomrules.h>
 #include <server/server.h>
+#include <server/views.h>
 
 #include <benchmark/benchmark.h>
 
@@ -116,28 +118,32 @@ void finish(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
-// The answer the bare handler gives: a room state of the same size as the stand-in's.
-std::string roomLikeBody()
+// The answer the bare handler gives: the stand-in's answer for a room of the same game.
+std::string roomLikeBody(xw::RoomGame game)
 {
-    std::string board;
-    for (int i = 0; i < 225; ++i)
-        board += i ? ",0" : "0";
-    return R"({"ok":true,"room":{"black":"load0","id":"10000000","host":"load0","guest":"load1",)"
-           R"("state":"playing","turn":0,"white":"load1","winner":0,"moves":0,"lastMove":-1,"board":[)"
-        + board + "]}}";
+    xw::Room room;
+    room.id = "10000000";
+    room.host = "load0";
+    room.game = game;
+    xw::roomrules::setUp(room);
+    return xw::views::roomAnswer(room);
 }
 
 void run(benchmark::State& state, bool bare, bool closedLoop)
 {
     const int members = static_cast<int>(state.range(0));
+    // The room polls of every game; the other benchmarks poll Gomoku rooms.
+    const auto game = state.range(1) == 1 ? xw::RoomGame::Go
+        : state.range(1) == 2             ? xw::RoomGame::Xiangqi
+                                          : xw::RoomGame::Gomoku;
     xw::raiseOpenFileLimit();
     const auto dir
         = std::filesystem::temp_directory_path() / ("xw-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto db = (dir / "load.db").string();
-    auto population = populate(db, members);
-    const auto [pid, port] = bare ? spawn([](int out) {
-        BareServer server(roomLikeBody(), 2);
+    auto population = populate(db, members, game);
+    const auto [pid, port] = bare ? spawn([game](int out) {
+        BareServer server(roomLikeBody(game), 2);
         const int p = server.bind();
         (void)!write(out, &p, sizeof p);
         server.run();
@@ -166,7 +172,9 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     LoadResult result;
     for (auto _ : state)
         result = runLoad(plan);
-    report(state, bare ? "bare handler" : "stand-in", members, result, pid, cpuBefore);
+    const std::string who = std::string(bare ? "bare handler" : "stand-in") + " ("
+        + std::string(xw::roomrules::wire(game)) + " rooms)";
+    report(state, who.c_str(), members, result, pid, cpuBefore);
     finish(pid);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
@@ -179,26 +187,30 @@ void BM_RoomPollThroughputStandIn(benchmark::State& state) { run(state, false, t
 void BM_RoomPollThroughputBare(benchmark::State& state) { run(state, true, true); }
 
 BENCHMARK(BM_RoomPollThroughputStandIn)
-    ->Arg(8)
+    ->Args({ 8, 0 })
+    ->Args({ 8, 1 })
+    ->Args({ 8, 2 })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_RoomPollThroughputBare)
-    ->Arg(8)
+    ->Args({ 8, 0 })
+    ->Args({ 8, 1 })
+    ->Args({ 8, 2 })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_PollStandIn)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->Args({ 200, 0 })
+    ->Args({ 2000, 0 })
+    ->Args({ 8000, 0 })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_PollBare)
-    ->Arg(200)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->Args({ 200, 0 })
+    ->Args({ 2000, 0 })
+    ->Args({ 8000, 0 })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

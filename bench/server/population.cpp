@@ -4,13 +4,14 @@
 #include <server/crypto.h>
 #include <server/database.h>
 #include <server/repository.h>
+#include <server/roomrules.h>
 #include <server/timetext.h>
 
 #include <stdexcept>
 
 namespace xwbench {
 
-Population populate(const std::string& target, int count)
+Population populate(const std::string& target, int count, xw::RoomGame game)
 {
     if (xw::seedDemoCommand({ "--db", target }) != 0)
         throw std::runtime_error("seed-demo failed on " + target);
@@ -30,6 +31,8 @@ Population populate(const std::string& target, int count)
                 xw::Room room;
                 room.id = std::to_string(10000000 + m.pair);
                 room.host = acc;
+                room.game = game;
+                xw::roomrules::setUp(room);
                 repo.insertRoom(room);
                 p.rooms.push_back(room.id);
             }

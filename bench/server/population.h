@@ -4,6 +4,8 @@
 
 #include "loadclient.h"
 
+#include <server/model.h>
+
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ struct Population {
 };
 
 // Seeds the demo into `target` (a SQLite file or a PostgreSQL address) and adds `count`
-// members; throws when the database cannot be written.
-Population populate(const std::string& target, int count);
+// members, their rooms of `game`; throws when the database cannot be written.
+Population populate(const std::string& target, int count, xw::RoomGame game = xw::RoomGame::Gomoku);
 
 } // namespace xwbench
