@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xw {
 
 // Economy rules, one place.
 namespace rules {
+    inline constexpr std::string_view kSeasonEnded = "已结束";
     inline constexpr std::int64_t kStartCoin = 100; // a new member's 猫币
     inline constexpr std::int64_t kFishPerCoin = 10; // exchange: 10 小鱼干 buy 1 猫币
     inline constexpr std::int64_t kSigninFish = 20; // daily sign-in; doubled for members
@@ -86,9 +88,10 @@ struct Code {
 struct Season {
     std::int64_t id = 0;
     std::string name;
-    std::string status; // "进行中", "报名中" or "已结束"
+    std::string status; // "进行中", "报名中" or "已结束", as the administrators wrote it
     std::int64_t rewardCoin = 0;
     std::int64_t signups = 0;
+    bool ended = false; // the status says "已结束": read once, where the row is read
 };
 
 struct SeasonEntry {

@@ -88,7 +88,9 @@ std::optional<Season> Repository::currentSeason()
                          "FROM seasons s ORDER BY s.id DESC LIMIT 1");
     if (!s.step())
         return std::nullopt;
-    return Season { s.integer(0), s.text(1), s.text(2), s.integer(3), s.integer(4) };
+    Season season { s.integer(0), s.text(1), s.text(2), s.integer(3), s.integer(4) };
+    season.ended = season.status == rules::kSeasonEnded;
+    return season;
 }
 
 std::int64_t Repository::insertSeason(

@@ -92,7 +92,7 @@ namespace {
         const auto s = call.repo->currentSeason();
         if (!s)
             return Reply::refuse(status::kNotFound, "暂时没有赛季");
-        if (s->status == "已结束")
+        if (s->ended)
             return Reply::refuse(status::kConflict, "本赛季已结束，不能报名");
         if (call.repo->seasonEntry(s->id, call.acc))
             return Reply::refuse(status::kConflict, "你已经报名了");
@@ -112,7 +112,7 @@ namespace {
         if (entry->claimed)
             return Reply::refuse(status::kConflict, "奖励已经领取过了");
         // The reward is for a season played: paid once it has ended, to members who won points.
-        if (s->status != "已结束")
+        if (!s->ended)
             return Reply::refuse(status::kConflict, "赛季结束后才能领取奖励");
         if (entry->points <= 0)
             return Reply::refuse(status::kConflict, "本赛季没有积分，没有奖励可领");

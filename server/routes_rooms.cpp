@@ -54,7 +54,7 @@ namespace {
         const auto& loser = room.winner == 1 ? room.guest : room.host;
         repo.recordGame(winner, 1);
         repo.recordGame(loser, -1);
-        if (const auto season = repo.currentSeason(); season && season->status != "已结束")
+        if (const auto season = repo.currentSeason(); season && !season->ended)
             repo.addSeasonPoints(season->id, winner, rules::kWinSeasonPoints);
     }
 
