@@ -1,5 +1,5 @@
 #include "apptestsupport.h"
-#include "fakebackend.h"
+#include "testserver.h"
 
 #include <app/homeviewcontroller.h>
 #include <app/loginviewcontroller.h>
@@ -70,14 +70,14 @@ private:
         int width = MainWindow::kDefaultWidth, int height = MainWindow::kDefaultHeight);
 
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<TestServer> m_backend;
 };
 
 void HomeTest::init()
 {
     signOutForTest();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->start());
+    m_backend = std::make_unique<TestServer>();
+    QVERIFY(m_backend->listen());
     Api::setBaseForTesting(m_backend->base());
 }
 
@@ -180,7 +180,7 @@ void HomeTest::refreshOnLoad()
     QCOMPARE(home->nick()->text(), u"咪咪"_s);
     QCOMPARE(home->statValues().at(1)->text(), u"5"_s);
     QCOMPARE(m_backend->requests().size(), 1);
-    QCOMPARE(m_backend->requests().first().path, QByteArray("/api/me"));
+    QCOMPARE(m_backend->requests().first().target, QByteArray("/api/me"));
 }
 
 void HomeTest::nameAndBadgeWidths_data()
@@ -220,7 +220,7 @@ void HomeTest::nameAndBadgeWidths()
     const int badgeWidth = badgeAtMinimum ? 44 : badgeText + 18;
     QCOMPARE(badgeAtMinimum, badgeText + 18 <= 44);
     // The badge follows the name's width.
-    QCOMPARE(home->badge()->geometry(), QRect(96 + n + 10, 25, badgeWidth, 22));
+    QCOMPARE(home->badgeCard()->geometry(), QRect(96 + n + 10, 25, badgeWidth, 22));
 }
 
 void HomeTest::grid_data()

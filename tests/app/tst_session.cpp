@@ -1,6 +1,6 @@
 #include "apptestsupport.h"
-#include "fakebackend.h"
 #include "standin.h"
+#include "testserver.h"
 
 #include <app/appdelegate.h>
 #include <app/homeviewcontroller.h>
@@ -51,8 +51,8 @@ void SessionTest::launchScreen()
     QFETCH(std::optional<QString>, token);
     QFETCH(bool, home);
     // The home screen's refresh must not reach anything real.
-    FakeBackend backend;
-    QVERIFY(backend.start());
+    TestServer backend;
+    QVERIFY(backend.listen());
     backend.setReply(R"({"ok":false})");
     Api::setBaseForTesting(backend.base());
     if (token)

@@ -7,6 +7,7 @@
 #include <api/authstore.h>
 #include <ui/alert.h>
 #include <ui/fonts.h>
+#include <ui/glasscard.h>
 #include <ui/klbutton.h>
 #include <ui/navigationstack.h>
 #include <ui/repeatingtask.h>
@@ -197,7 +198,7 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
 
     bool signedIn = false;
     Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](bool ok, std::optional<QString>) { signedIn = ok; });
+        [&](Api::Result<void> result) { signedIn = result.ok(); });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
     RemoteMember ahua(server->base());
     QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
@@ -259,7 +260,7 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
     server.reset();
     std::optional<QString> expected;
     Api::sendChat(Api::detached(), u"x"_s,
-        [&](bool, std::optional<QString> error) { expected = error.value_or(u"?"_s); });
+        [&](Api::Result<void> result) { expected = result ? u"?"_s : result.error(); });
     QTRY_VERIFY_WITH_TIMEOUT(expected.has_value(), 20000);
     QVERIFY2(expected->startsWith(u"网络错误："_s), qPrintable(*expected));
     page.input()->insert(u"还在吗"_s);

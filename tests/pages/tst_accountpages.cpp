@@ -29,7 +29,7 @@ bool signIn(const QString& base, const QString& name)
     Api::setBaseForTesting(base);
     QObject receiver;
     std::optional<bool> done;
-    Api::login(&receiver, name, kPassword, [&](bool ok, std::optional<QString>) { done = ok; });
+    Api::login(&receiver, name, kPassword, [&](Api::Result<void> result) { done = result.ok(); });
     // Password hashing makes the answer take a moment, more so under sanitizers.
     if (!QTest::qWaitFor([&done] { return done.has_value(); }, 60000))
         return false;
@@ -179,7 +179,9 @@ void AccountPagesTest::adminLog()
 
 void AccountPagesTest::logEntryText()
 {
-    const auto entry = [](const char* json) { return QJsonDocument::fromJson(json).object(); };
+    const auto entry = [](const char* json) {
+        return Api::LogEntry::fromJson(QJsonDocument::fromJson(json).object());
+    };
     QCOMPARE(AdminLogPage::entryText(
                  entry(R"({"time":"2026-11-13 08:00","acc":"admin","text":"","action":"ban"})")),
         u"2026-11-13 08:00  admin\nban"_s);
