@@ -55,6 +55,11 @@ QString deviceIdFromMachineId(const QByteArray& machineId);
 // Session.
 void login(QObject* receiver, const QString& acc, const QString& pwd, Done<void> completion);
 void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>)> completion);
+// Ends the session on the backend (POST /api/logout with the token stored now).
+void logout(QObject* receiver, Done<void> completion);
+// Signs the member out: locally at once, whatever the backend answers, and on the backend
+// without waiting (a failed or late answer changes nothing here).
+void signOut();
 
 // Endpoints.
 void chat(QObject* receiver, qint64 limit, Done<QList<ChatMessage>> completion);

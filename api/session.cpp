@@ -108,4 +108,23 @@ void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>
         });
 }
 
+void logout(QObject* receiver, Done<void> completion)
+{
+    // The body is an empty object: the token alone names the session.
+    request(receiver, u"POST"_s, u"/api/logout"_s, QJsonObject {},
+        [completion = std::move(completion)](Result<QJsonObject> result) {
+            if (completion)
+                completion(
+                    result ? Result<void>::success() : Result<void>::failure(result.error()));
+        });
+}
+
+void signOut()
+{
+    // The request takes the token while it is built, so the local sign-out can follow at once.
+    if (AuthStore::loggedIn())
+        logout(detached(), {});
+    AuthStore::clear();
+}
+
 } // namespace Api

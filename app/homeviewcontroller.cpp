@@ -269,7 +269,7 @@ void HomeViewController::tapLogout()
     auto* alert = new Alert(u"退出登录"_s, u"退出后要重新登录才能用云端功能。"_s);
     alert->addAction(u"取消"_s, Alert::Style::Cancel);
     alert->addAction(u"退出"_s, Alert::Style::Destructive, [self = QPointer(this)] {
-        AuthStore::clear();
+        Api::signOut();
         auto* login = new LoginViewController;
         if (self && self->navigationStack())
             self->navigationStack()->setScreens({ login }, true);

@@ -179,8 +179,8 @@ void ChatRoomPage::viewDidLoad()
     m_input->setPalette(palette);
     connect(m_input, &QLineEdit::textChanged, this, &ChatRoomPage::textChanged);
     connect(m_input, &QLineEdit::returnPressed, this, &ChatRoomPage::tapSend);
-    styleLabel(m_countLabel, u"0/200"_s, Theme::faint(), systemFont(10),
-        Qt::AlignRight | Qt::AlignVCenter);
+    styleLabel(m_countLabel, {}, Theme::faint(), systemFont(10), Qt::AlignRight | Qt::AlignVCenter);
+    textChanged(); // "0/200"
 
     m_sendButton->setText(u"发送"_s);
     m_sendButton->setTitleColor(Qt::white);
@@ -285,9 +285,13 @@ void ChatRoomPage::tapEmoji(QAbstractButton* button)
 
 void ChatRoomPage::textChanged()
 {
-    const qsizetype count = graphemeCount(m_input->text());
+    const QString text = m_input->text();
+    const qsizetype count = graphemeCount(text);
     m_countLabel->setText(QString::number(count) + u"/"_s + QString::number(kMaxChars));
-    setTextColor(m_countLabel, count > kMaxChars ? Theme::error() : Theme::faint());
+    // The error colour wherever the backend would refuse the text as it would be sent.
+    const bool refused
+        = count > kMaxChars || widestGrapheme(text.trimmed()) > kMaxCodePointsPerChar;
+    setTextColor(m_countLabel, refused ? Theme::error() : Theme::faint());
 }
 
 void ChatRoomPage::tapSend()

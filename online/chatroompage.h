@@ -27,6 +27,8 @@ public:
     static constexpr int kRefreshMs = 4000;
     static constexpr int kLimit = 80;
     static constexpr int kMaxChars = 200;
+    // The backend refuses a text with a character stacked from more code points than this.
+    static constexpr int kMaxCodePointsPerChar = 8;
 
     explicit ChatRoomPage(QWidget* parent = nullptr);
     ~ChatRoomPage() override;

@@ -1,7 +1,8 @@
 // End to end against the real backend stand-in (xingwan-server) when it has been built:
 // a member signs in, the session survives a second process, the profile and the chat work
-// with the stored token.
+// with the stored token, and signing out ends the session on the backend too.
 #include "apitestsupport.h"
+#include "remotemember.h"
 #include "standin.h"
 #include <api/api.h>
 #include <api/authstore.h>
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void init();
     void wrongPasswordIsRefused();
     void loginRoundTrip();
+    void logoutEndsTheToken();
+    void signOutEndsTheSessionWithoutWaiting();
 
 private:
     std::optional<Api::Result<void>> login(const QString& pwd);
@@ -94,6 +97,47 @@ void BackendTest::loginRoundTrip()
     });
     QTRY_VERIFY_WITH_TIMEOUT(texts.has_value(), 20000);
     QVERIFY(texts->contains(u"你好，星湾 🐱"_s));
+}
+
+void BackendTest::logoutEndsTheToken()
+{
+    QVERIFY(login(m_password).value_or(Api::Result<void>::failure({})).ok());
+    RemoteMember copy(m_server->base()); // the same token on another machine
+    copy.setToken(*AuthStore::token());
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 200);
+
+    std::optional<Api::Result<void>> first;
+    Api::logout(this, [&first](Api::Result<void> result) { first = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 20000);
+    QVERIFY(first->ok());
+    const QJsonObject after = copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
+    QCOMPARE(after.value("msg"_L1).toString(), u"请先登录"_s);
+
+    // The ended token cannot end anything again.
+    std::optional<Api::Result<void>> again;
+    Api::logout(this, [&again](Api::Result<void> result) { again = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(again.has_value(), 20000);
+    QVERIFY(!again->ok());
+    QCOMPARE(again->error(), u"请先登录"_s);
+}
+
+void BackendTest::signOutEndsTheSessionWithoutWaiting()
+{
+    QVERIFY(login(m_password).value_or(Api::Result<void>::failure({})).ok());
+    RemoteMember copy(m_server->base());
+    copy.setToken(*AuthStore::token());
+
+    Api::signOut();
+    // Signed out here at once, before the backend has answered.
+    QVERIFY(!AuthStore::loggedIn());
+    QVERIFY(!AuthStore::account());
+    QVERIFY(Api::requestsInFlightForTesting() > 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 20000);
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
 }
 
 QTEST_GUILESS_MAIN(BackendTest)

@@ -107,6 +107,8 @@ const QList<WireCase>& wireCases()
             "GET", "/api/integrity", {} },
         { "adminLog", [](QObject* r, Done d) { Api::adminLog(r, [d](auto) { d(); }); }, "GET",
             "/api/admin/logs?limit=40", {} },
+        { "logout, an empty object", [](QObject* r, Done d) { Api::logout(r, [d](auto) { d(); }); },
+            "POST", "/api/logout", "{}" },
     };
     return cases;
 }

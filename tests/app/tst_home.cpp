@@ -359,7 +359,13 @@ void HomeTest::logoutConfirm()
     QVERIFY(!AuthStore::token().has_value());
     QVERIFY(!AuthStore::account().has_value());
     QVERIFY(!QSettings().contains(u"kl.account"_s));
-    QCOMPARE(m_backend->requests().size(), 1);
+    // The backend is told to end the session, with the token the member had.
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests().size(), 2, 10000);
+    const RecordedRequest& logout = m_backend->requests().at(1);
+    QCOMPARE(logout.method, QByteArray("POST"));
+    QCOMPARE(logout.target, QByteArray("/api/logout"));
+    QCOMPARE(logout.header("Authorization"), QByteArray("Bearer tok-gone"));
+    QCOMPARE(logout.body, QByteArray("{}"));
 }
 
 void HomeTest::headerStaysOnTop()

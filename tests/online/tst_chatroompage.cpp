@@ -134,6 +134,37 @@ void waitTicks(int count)
 }
 
 // The page as a window of its own, the size of a phone.
+struct CounterCase {
+    const char* name;
+    QString text;
+    int count; // characters as a member sees them
+    bool refused; // the backend would refuse it: the counter shows the error colour
+};
+
+const QList<CounterCase>& counterCases()
+{
+    static const QString marks7 = u"\u0301\u0302\u0303\u0304\u0306\u0307\u0308"_s;
+    static const QList<CounterCase> cases {
+        { "ascii", u"hello"_s, 5, false },
+        { "chinese", u"星湾你好"_s, 4, false },
+        { "emoji with skin tone", u"👍🏽"_s, 1, false },
+        { "family joined by ZWJ, 7 code points", u"👨‍👩‍👧‍👦"_s, 1, false },
+        { "two flags", u"🇨🇳🇯🇵"_s, 2, false },
+        { "combining marks", u"e\u0301\u0302x"_s, 2, false },
+        { "keycap", u"1\uFE0F\u20E3"_s, 1, false },
+        { "heart with selector", u"❤️"_s, 1, false },
+        { "e + 7 combining marks", u"e"_s + marks7, 1, false },
+        { "e + 8 combining marks", u"e"_s + marks7 + u"\u030A"_s, 1, true },
+        { "e + 8 marks amid text", u"喵 e"_s + marks7 + u"\u030A 喵"_s, 5, true },
+        { "kiss with skin tones, 10 code points", u"👩🏽‍❤️‍💋‍👨🏻"_s, 1,
+            true },
+        { "200", QString(200, u'a'), 200, false },
+        { "201", QString(199, u'a') + u"👍🏽🇨🇳"_s, 201, true },
+        { "250", QString(250, u'喵'), 250, true },
+    };
+    return cases;
+}
+
 void showPage(ChatRoomPage& page)
 {
     page.resize(390, 844);
@@ -160,6 +191,7 @@ private Q_SLOTS:
     void rowHeaders();
     void counter_data();
     void counter();
+    void counterAgreesWithTheBackend();
     void sendsTrimmedAndCut_data();
     void sendsTrimmedAndCut();
     void spacesOnlySendNothing();
@@ -462,35 +494,54 @@ void ChatRoomPageTest::counter_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
-    QTest::newRow("ascii") << u"hello"_s << 5;
-    QTest::newRow("chinese") << u"星湾你好"_s << 4;
-    QTest::newRow("emoji with skin tone") << u"👍🏽"_s << 1;
-    QTest::newRow("family joined by ZWJ") << u"👨‍👩‍👧‍👦"_s << 1;
-    QTest::newRow("two flags") << u"🇨🇳🇯🇵"_s << 2;
-    QTest::newRow("combining marks") << u"e\u0301\u0302x"_s << 2;
-    QTest::newRow("keycap") << u"1\uFE0F\u20E3"_s << 1;
-    QTest::newRow("heart with selector") << u"❤️"_s << 1;
-    QTest::newRow("200") << QString(200, u'a') << 200;
-    QTest::newRow("201") << QString(199, u'a') + u"👍🏽🇨🇳"_s << 201;
-    QTest::newRow("250") << QString(250, u'喵') << 250;
+    QTest::addColumn<bool>("refused");
+    for (const CounterCase& row : counterCases())
+        QTest::newRow(row.name) << row.text << row.count << row.refused;
 }
 
 void ChatRoomPageTest::counter()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
+    QFETCH(bool, refused);
     ChatRoomPage page;
     page.resize(390, 844);
     page.layoutIfNeeded();
+    QCOMPARE(page.countLabel()->text(), u"0/200"_s);
     page.input()->setText(text);
     QCOMPARE(page.countLabel()->text(), QString::number(count) + u"/200"_s);
-    QCOMPARE(textColor(page.countLabel()), count > 200 ? Theme::error() : Theme::faint());
+    QCOMPARE(textColor(page.countLabel()), refused ? Theme::error() : Theme::faint());
     QCOMPARE(graphemeCount(text), count);
     // Typing goes on past 200.
     QCOMPARE(page.input()->text(), text);
     page.input()->clear();
     QCOMPARE(page.countLabel()->text(), u"0/200"_s);
     QCOMPARE(textColor(page.countLabel()), Theme::faint());
+}
+
+// The counter's colour and the backend's answer agree: what the counter marks is refused,
+// what it leaves alone is accepted.
+void ChatRoomPageTest::counterAgreesWithTheBackend()
+{
+    if (!StandIn::available())
+        QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
+    StandIn server;
+    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s), QString());
+    QCOMPARE(server.start(), QString());
+    RemoteMember mimi(server.base());
+    QVERIFY(mimi.login(u"mimi"_s, u"pass-mimi"_s));
+    ChatRoomPage page;
+    page.resize(390, 844);
+    page.layoutIfNeeded();
+    for (const CounterCase& row : counterCases()) {
+        page.input()->setText(row.text);
+        const bool red = textColor(page.countLabel()) == Theme::error();
+        const QJsonObject answer = mimi.call("POST", u"/api/chat"_s, { { u"text"_s, row.text } });
+        QVERIFY2(mimi.lastStatus() != 0, row.name);
+        QVERIFY2(answer.value("ok"_L1).toBool() != red,
+            qPrintable(
+                QString::fromLatin1(row.name) + u": "_s + answer.value("msg"_L1).toString()));
+    }
 }
 
 void ChatRoomPageTest::sendsTrimmedAndCut_data()
