@@ -296,6 +296,10 @@ void ChatRoomPage::textChanged()
 
 void ChatRoomPage::tapSend()
 {
+    // The return key comes here too: while a line is on its way it does what the disabled
+    // button does, nothing.
+    if (!m_sendButton->isEnabled())
+        return;
     const QString typed = m_input->text();
     const QString text = leftGraphemes(typed.trimmed(), kMaxChars);
     if (text.isEmpty())

@@ -195,6 +195,7 @@ private Q_SLOTS:
     void sendsTrimmedAndCut_data();
     void sendsTrimmedAndCut();
     void spacesOnlySendNothing();
+    void returnKeyWaitsLikeTheButton();
     void failedSendGivesTheTextBack_data();
     void failedSendGivesTheTextBack();
     void emojiPanel();
@@ -609,6 +610,44 @@ void ChatRoomPageTest::spacesOnlySendNothing()
     QVERIFY(page.sendButton()->isEnabled());
     QCOMPARE(Api::requestsInFlightForTesting(), 0);
     QVERIFY(chatPosts(server).isEmpty());
+}
+
+// While a line is on its way "发送" is disabled, and the return key does what the disabled
+// button does: nothing, so a second line never overtakes the first.
+void ChatRoomPageTest::returnKeyWaitsLikeTheButton()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const RecordedRequest& request) -> CannedReply {
+        if (request.method == "POST")
+            return { 200, R"({"ok":true,"id":9})" };
+        return { 200, sampleChat() };
+    });
+    Api::setBaseForTesting(server.base());
+    ChatRoomPage page;
+    showPage(page);
+    page.tapToggleAuto();
+    QTRY_COMPARE(chatLoads(server), 1);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+
+    server.setHolding(true);
+    page.input()->insert(u"第一句"_s); // the test keyboard types ASCII only
+    QTest::keyClick(page.input(), Qt::Key_Return);
+    QCOMPARE(Api::requestsInFlightForTesting(), 1);
+    QVERIFY(!page.sendButton()->isEnabled());
+    page.input()->insert(u"第二句"_s);
+    QTest::keyClick(page.input(), Qt::Key_Return);
+    QCOMPARE(Api::requestsInFlightForTesting(), 1); // nothing more went out
+    QCOMPARE(page.input()->text(), u"第二句"_s);
+
+    QTRY_COMPARE(chatPosts(server).size(), 1);
+    server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(page.sendButton()->isEnabled(), 10000);
+    QTest::keyClick(page.input(), Qt::Key_Return); // now it sends
+    QTRY_COMPARE_WITH_TIMEOUT(chatPosts(server).size(), 2, 10000);
+    QCOMPARE(chatPosts(server)[0].value("text"_L1).toString(), u"第一句"_s);
+    QCOMPARE(chatPosts(server)[1].value("text"_L1).toString(), u"第二句"_s);
+    QCOMPARE(page.input()->text(), QString());
 }
 
 void ChatRoomPageTest::failedSendGivesTheTextBack_data()
