@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account.h"
+#include "records.h"
 #include "result.h"
 #include "room.h"
 
@@ -24,13 +25,13 @@
 // its page (renewing the cached profile after a purchase) names `Api::detached()`.
 namespace Api {
 
-using Completion = std::function<void(std::optional<QJsonObject>, std::optional<QString>)>;
-using ListCompletion
-    = std::function<void(std::optional<QList<QJsonObject>>, std::optional<QString>)>;
-using FlagCompletion = std::function<void(bool, std::optional<QString>)>;
+// A call's completion: the value it delivers or the text to show (Result<void>: success).
+template <class T> using Done = std::function<void(Result<T>)>;
+// The request layer's: the result object (the envelope's "data" when it is an object).
+using Completion = Done<QJsonObject>;
 // The result's "room" object when it is one, else none (also on success).
 using RoomResult = Result<std::optional<Room>>;
-using RoomCompletion = std::function<void(RoomResult)>;
+using RoomCompletion = Done<std::optional<Room>>;
 
 // The backend's origin, e.g. "https://example.org" (no path, no trailing slash).
 QString base();
@@ -46,45 +47,41 @@ QObject* detached();
 void request(QObject* receiver, const QString& method, const QString& path,
     std::optional<QJsonObject> body, Completion completion);
 
-// Lenient readers; `object` may be absent.
-QString string(const std::optional<QJsonObject>& object, const QString& key);
-qint64 integer(const std::optional<QJsonObject>& object, const QString& key); // `int` in the API
-QList<QJsonObject> array(const std::optional<QJsonObject>& object, const QString& key);
-
-// Query values keep only A-Z a-z 0-9 - . _ ~; everything else becomes %XX of its UTF-8 bytes.
-QString percentEncode(const QString& value);
-
 // "ios-" + a stable upper-case UUID of this machine, or "ios-unknown".
 QString deviceId();
 // The same from a given machine id (empty: none known).
 QString deviceIdFromMachineId(const QByteArray& machineId);
 
 // Session.
-void login(QObject* receiver, const QString& acc, const QString& pwd, FlagCompletion completion);
+void login(QObject* receiver, const QString& acc, const QString& pwd, Done<void> completion);
 void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>)> completion);
+// Ends the session on the backend (POST /api/logout with the token stored now).
+void logout(QObject* receiver, Done<void> completion);
+// Signs the member out: locally at once, whatever the backend answers, and on the backend
+// without waiting (a failed or late answer changes nothing here).
+void signOut();
 
 // Endpoints.
-void chat(QObject* receiver, qint64 limit, ListCompletion completion);
-void sendChat(QObject* receiver, const QString& text, FlagCompletion completion);
-void rank(QObject* receiver, const QString& by, ListCompletion completion);
-void shop(QObject* receiver, ListCompletion completion);
-void buy(QObject* receiver, const QString& itemId, FlagCompletion completion);
-void board(QObject* receiver, ListCompletion completion);
-void postBoard(QObject* receiver, const QString& text, FlagCompletion completion);
-void online(QObject* receiver, ListCompletion completion);
-void friends(QObject* receiver, ListCompletion completion);
-void friendRequest(QObject* receiver, const QString& acc, FlagCompletion completion);
-void messages(QObject* receiver, const QString& with, ListCompletion completion);
-void sendMessage(
-    QObject* receiver, const QString& to, const QString& text, FlagCompletion completion);
-void season(QObject* receiver, Completion completion);
-void seasonMe(QObject* receiver, Completion completion);
-void seasonSignup(QObject* receiver, FlagCompletion completion);
-void seasonClaim(QObject* receiver, FlagCompletion completion);
-void points(QObject* receiver, Completion completion);
-void pointsSignin(QObject* receiver, FlagCompletion completion);
-void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion);
-void redeem(QObject* receiver, const QString& code, Completion completion);
+void chat(QObject* receiver, qint64 limit, Done<QList<ChatMessage>> completion);
+void sendChat(QObject* receiver, const QString& text, Done<void> completion);
+void rank(QObject* receiver, const QString& by, Done<QList<RankEntry>> completion);
+void shop(QObject* receiver, Done<QList<ShopItem>> completion);
+void buy(QObject* receiver, const QString& itemId, Done<void> completion);
+void board(QObject* receiver, Done<QList<BoardPost>> completion);
+void postBoard(QObject* receiver, const QString& text, Done<void> completion);
+void online(QObject* receiver, Done<QList<OnlineMember>> completion);
+void friends(QObject* receiver, Done<QList<Friend>> completion);
+void friendRequest(QObject* receiver, const QString& acc, Done<void> completion);
+void messages(QObject* receiver, const QString& with, Done<QList<DirectMessage>> completion);
+void sendMessage(QObject* receiver, const QString& to, const QString& text, Done<void> completion);
+void season(QObject* receiver, Done<Season> completion);
+void seasonMe(QObject* receiver, Done<SeasonStanding> completion);
+void seasonSignup(QObject* receiver, Done<void> completion);
+void seasonClaim(QObject* receiver, Done<void> completion);
+void points(QObject* receiver, Done<PointsBalance> completion);
+void pointsSignin(QObject* receiver, Done<void> completion);
+void pointsExchange(QObject* receiver, qint64 amount, Done<void> completion);
+void redeem(QObject* receiver, const QString& code, Done<Redemption> completion);
 // Rooms (rooms.cpp). Gomoku rooms are asked for as they always were (no "game" sent).
 void roomState(QObject* receiver, const QString& id, RoomCompletion completion);
 void roomMove(QObject* receiver, const QString& id, qint64 x, qint64 y, RoomCompletion completion);
@@ -98,6 +95,8 @@ void roomJoin(QObject* receiver, const QString& id, RoomCompletion completion);
 void roomJoin(QObject* receiver, const QString& id, RoomGame game, RoomCompletion completion);
 // The member's rooms waiting for an opponent and games in play, newest first.
 void roomsMine(QObject* receiver, std::function<void(Result<QList<Room>>)> completion);
+// The administrators' operation log, the latest 40 entries (the backend decides who may read).
+void adminLog(QObject* receiver, Done<QList<LogEntry>> completion);
 // (ok, "连接成功" or the error text, milliseconds until the answer).
 void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion);
 // Milliseconds until the answer or the failure.

@@ -2,6 +2,7 @@
 #include "credentialstore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QSettings>
 
@@ -12,6 +13,25 @@ namespace {
 const QString accountKey = u"kl.account"_s;
 // Set at sign-out until the credential store confirms that no token is left in it.
 const QString signedOutKey = u"kl.signedOut"_s;
+// Who is signed in: a digest of the token, kept at sign-in and removed at sign-out. The
+// settings can always be written, while a credential store may refuse a removal, or report
+// one done while a lock only hid the item: a token it still holds counts only when it matches.
+const QString tokenDigestKey = u"kl.tokenDigest"_s;
+
+QByteArray digestOf(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+void setTokenDigest(const std::optional<QString>& token)
+{
+    QSettings settings;
+    if (token)
+        settings.setValue(tokenDigestKey, digestOf(*token));
+    else
+        settings.remove(tokenDigestKey);
+    settings.sync();
+}
 
 struct TokenCache {
     bool loaded = false;
@@ -72,12 +92,15 @@ std::optional<QString> token()
     TokenCache& tokens = cache();
     if (!tokens.loaded) {
         tokens.loaded = true;
+        const QVariant recorded = QSettings().value(tokenDigestKey);
         if (signedOut()) {
             // The last sign-out was never confirmed by the credential store: it still holds.
             tokens.token = std::nullopt;
             finishSignOut();
-        } else {
+        } else if (recorded.isValid()) {
             tokens.token = CredentialStore::read();
+            if (tokens.token && digestOf(*tokens.token) != recorded.toByteArray())
+                clear(); // not the sign-in recorded here: signed out, and the store cleaned up
         }
     }
     return tokens.token;
@@ -92,6 +115,7 @@ bool loggedIn()
 void setToken(const QString& value, std::function<void(bool)> done)
 {
     cache() = { true, value };
+    setTokenDigest(value);
     CredentialStore::write(value, [value, done = std::move(done)](bool stored) {
         // The mark may go only once a newer token is really kept somewhere.
         if (stored && cache().token == value)
@@ -104,6 +128,7 @@ void setToken(const QString& value, std::function<void(bool)> done)
 void clear()
 {
     cache() = { true, std::nullopt };
+    setTokenDigest(std::nullopt);
     setAccount(std::nullopt);
     setSignedOut(true);
     finishSignOut();

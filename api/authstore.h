@@ -11,8 +11,10 @@
 // the cached profile "kl.account" in the application settings. Main thread only.
 //
 // The token is read from its store once, at launch, and afterwards lives in memory; writes
-// go to the store in the background. A sign-out holds even when the credential store cannot
-// confirm the removal (a locked keyring): the settings remember it until the store does.
+// go to the store in the background. The settings, which can always be written, say who is
+// signed in (a digest of the token, kept at sign-in and removed at sign-out): a token read
+// from the credential store counts only when it matches, so a removal the store refused, or
+// reported done while a lock only hid the item, never brings a session back.
 namespace AuthStore {
 
 std::optional<Account> account();

@@ -1,7 +1,7 @@
 // The lenient readers callers use on backend results: a number may arrive as a text and
 // the other way round, and a missing or unusable value reads as empty, 0 or no items.
-#include "api.h"
 #include "jsonnumber.h"
+#include "wire.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

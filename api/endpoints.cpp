@@ -1,5 +1,6 @@
 // One function per backend endpoint, so pages never build paths or bodies themselves.
 #include "api.h"
+#include "wire.h"
 
 #include <QElapsedTimer>
 
@@ -12,31 +13,47 @@ namespace {
     const QString get = u"GET"_s;
     const QString post = u"POST"_s;
 
-    // The first key wins whenever it yields at least one object.
-    Completion toList(
-        QLatin1StringView first, std::optional<QLatin1StringView> second, ListCompletion completion)
+    template <class T> Result<T> failed(const Result<QJsonObject>& result)
     {
-        return [first, second, completion = std::move(completion)](
-                   std::optional<QJsonObject> result, std::optional<QString> error) {
+        return Result<T>::failure(result.error());
+    }
+
+    // The first key wins whenever it yields at least one object.
+    template <class T>
+    Completion toList(
+        QLatin1StringView first, std::optional<QLatin1StringView> second, Done<QList<T>> completion)
+    {
+        return [first, second, completion = std::move(completion)](Result<QJsonObject> result) {
             if (!completion)
                 return;
-            if (error) {
-                completion(std::nullopt, error);
+            if (!result) {
+                completion(failed<QList<T>>(result));
                 return;
             }
-            QList<QJsonObject> items = array(result, first);
+            QList<QJsonObject> items = array(*result, first);
             if (items.isEmpty() && second)
-                items = array(result, *second);
-            completion(items, std::nullopt);
+                items = array(*result, *second);
+            QList<T> records;
+            records.reserve(items.size());
+            for (const QJsonObject& item : std::as_const(items))
+                records.append(T::fromJson(item));
+            completion(std::move(records));
         };
     }
 
-    Completion toFlag(FlagCompletion completion)
+    template <class T> Completion toRecord(Done<T> completion)
     {
-        return [completion = std::move(completion)](
-                   std::optional<QJsonObject>, std::optional<QString> error) {
+        return [completion = std::move(completion)](Result<QJsonObject> result) {
             if (completion)
-                completion(!error, error);
+                completion(result ? Result<T>(T::fromJson(*result)) : failed<T>(result));
+        };
+    }
+
+    Completion toFlag(Done<void> completion)
+    {
+        return [completion = std::move(completion)](Result<QJsonObject> result) {
+            if (completion)
+                completion(result ? Result<void>::success() : failed<void>(result));
         };
     }
 
@@ -48,125 +65,130 @@ namespace {
 
 } // namespace
 
-void chat(QObject* receiver, qint64 limit, ListCompletion completion)
+void chat(QObject* receiver, qint64 limit, Done<QList<ChatMessage>> completion)
 {
     request(receiver, get, "/api/chat?limit="_L1 + QString::number(limit), std::nullopt,
-        toList("messages"_L1, "list"_L1, std::move(completion)));
+        toList<ChatMessage>("messages"_L1, "list"_L1, std::move(completion)));
 }
 
-void sendChat(QObject* receiver, const QString& text, FlagCompletion completion)
+void sendChat(QObject* receiver, const QString& text, Done<void> completion)
 {
     request(receiver, post, u"/api/chat"_s, withMe({ { "text"_L1, text } }),
         toFlag(std::move(completion)));
 }
 
-void rank(QObject* receiver, const QString& by, ListCompletion completion)
+void rank(QObject* receiver, const QString& by, Done<QList<RankEntry>> completion)
 {
     // `by` is one of the leaderboard's own keys and goes out as it is.
     request(receiver, get, "/api/rank?by="_L1 + by, std::nullopt,
-        toList("list"_L1, "rank"_L1, std::move(completion)));
+        toList<RankEntry>("list"_L1, "rank"_L1, std::move(completion)));
 }
 
-void shop(QObject* receiver, ListCompletion completion)
+void shop(QObject* receiver, Done<QList<ShopItem>> completion)
 {
     request(receiver, get, u"/api/shop"_s, std::nullopt,
-        toList("items"_L1, std::nullopt, std::move(completion)));
+        toList<ShopItem>("items"_L1, std::nullopt, std::move(completion)));
 }
 
-void buy(QObject* receiver, const QString& itemId, FlagCompletion completion)
+void buy(QObject* receiver, const QString& itemId, Done<void> completion)
 {
     request(receiver, post, u"/api/shop/buy"_s, withMe({ { "id"_L1, itemId } }),
         toFlag(std::move(completion)));
 }
 
-void board(QObject* receiver, ListCompletion completion)
+void board(QObject* receiver, Done<QList<BoardPost>> completion)
 {
     request(receiver, get, u"/api/board"_s, std::nullopt,
-        toList("list"_L1, "messages"_L1, std::move(completion)));
+        toList<BoardPost>("list"_L1, "messages"_L1, std::move(completion)));
 }
 
-void postBoard(QObject* receiver, const QString& text, FlagCompletion completion)
+void postBoard(QObject* receiver, const QString& text, Done<void> completion)
 {
     request(receiver, post, u"/api/board"_s, withMe({ { "text"_L1, text } }),
         toFlag(std::move(completion)));
 }
 
-void online(QObject* receiver, ListCompletion completion)
+void online(QObject* receiver, Done<QList<OnlineMember>> completion)
 {
     request(receiver, get, u"/api/online"_s, std::nullopt,
-        toList("list"_L1, "online"_L1, std::move(completion)));
+        toList<OnlineMember>("list"_L1, "online"_L1, std::move(completion)));
 }
 
-void friends(QObject* receiver, ListCompletion completion)
+void friends(QObject* receiver, Done<QList<Friend>> completion)
 {
     request(receiver, get, u"/api/friends"_s, std::nullopt,
-        toList("list"_L1, "friends"_L1, std::move(completion)));
+        toList<Friend>("list"_L1, "friends"_L1, std::move(completion)));
 }
 
-void friendRequest(QObject* receiver, const QString& acc, FlagCompletion completion)
+void friendRequest(QObject* receiver, const QString& acc, Done<void> completion)
 {
     request(receiver, post, u"/api/friends/request"_s, withMe({ { "target"_L1, acc } }),
         toFlag(std::move(completion)));
 }
 
-void messages(QObject* receiver, const QString& with, ListCompletion completion)
+void messages(QObject* receiver, const QString& with, Done<QList<DirectMessage>> completion)
 {
     request(receiver, get,
         "/api/messages?with="_L1 + percentEncode(with) + "&acc="_L1
             + percentEncode(currentAccountName()),
-        std::nullopt, toList("messages"_L1, std::nullopt, std::move(completion)));
+        std::nullopt, toList<DirectMessage>("messages"_L1, std::nullopt, std::move(completion)));
 }
 
-void sendMessage(
-    QObject* receiver, const QString& to, const QString& text, FlagCompletion completion)
+void sendMessage(QObject* receiver, const QString& to, const QString& text, Done<void> completion)
 {
     request(receiver, post, u"/api/messages"_s,
         withMe({ { "to"_L1, to }, { "with"_L1, to }, { "text"_L1, text } }),
         toFlag(std::move(completion)));
 }
 
-void season(QObject* receiver, Completion completion)
+void season(QObject* receiver, Done<Season> completion)
 {
-    request(receiver, get, u"/api/season"_s, std::nullopt, std::move(completion));
+    request(receiver, get, u"/api/season"_s, std::nullopt, toRecord(std::move(completion)));
 }
 
-void seasonMe(QObject* receiver, Completion completion)
+void seasonMe(QObject* receiver, Done<SeasonStanding> completion)
 {
     request(receiver, get, "/api/season/me?acc="_L1 + percentEncode(currentAccountName()),
-        std::nullopt, std::move(completion));
+        std::nullopt, toRecord(std::move(completion)));
 }
 
-void seasonSignup(QObject* receiver, FlagCompletion completion)
+void seasonSignup(QObject* receiver, Done<void> completion)
 {
     request(receiver, post, u"/api/season/signup"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void seasonClaim(QObject* receiver, FlagCompletion completion)
+void seasonClaim(QObject* receiver, Done<void> completion)
 {
     request(receiver, post, u"/api/season/claim"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void points(QObject* receiver, Completion completion)
+void points(QObject* receiver, Done<PointsBalance> completion)
 {
     request(receiver, get, "/api/points?acc="_L1 + percentEncode(currentAccountName()),
-        std::nullopt, std::move(completion));
+        std::nullopt, toRecord(std::move(completion)));
 }
 
-void pointsSignin(QObject* receiver, FlagCompletion completion)
+void pointsSignin(QObject* receiver, Done<void> completion)
 {
     request(receiver, post, u"/api/points/signin"_s, withMe({}), toFlag(std::move(completion)));
 }
 
-void pointsExchange(QObject* receiver, qint64 amount, FlagCompletion completion)
+void pointsExchange(QObject* receiver, qint64 amount, Done<void> completion)
 {
     request(receiver, post, u"/api/points/exchange"_s,
         withMe({ { "amount"_L1, QJsonValue(amount) } }), toFlag(std::move(completion)));
 }
 
-void redeem(QObject* receiver, const QString& code, Completion completion)
+void redeem(QObject* receiver, const QString& code, Done<Redemption> completion)
 {
-    request(
-        receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }), std::move(completion));
+    request(receiver, post, u"/api/redeem"_s, withMe({ { "code"_L1, code } }),
+        toRecord(std::move(completion)));
+}
+
+void adminLog(QObject* receiver, Done<QList<LogEntry>> completion)
+{
+    request(receiver, get, u"/api/admin/logs?limit=40"_s, std::nullopt,
+        toList<LogEntry>("list"_L1, std::nullopt, std::move(completion)));
 }
 
 void health(QObject* receiver, std::function<void(bool, QString, qint64)> completion)
@@ -174,11 +196,10 @@ void health(QObject* receiver, std::function<void(bool, QString, qint64)> comple
     QElapsedTimer clock;
     clock.start();
     request(receiver, get, u"/api/health"_s, std::nullopt,
-        [clock, completion = std::move(completion)](
-            std::optional<QJsonObject> result, std::optional<QString> error) {
+        [clock, completion = std::move(completion)](Result<QJsonObject> result) {
             const qint64 elapsed = clock.elapsed();
             if (completion)
-                completion(!error && result, error.value_or(u"连接成功"_s), elapsed);
+                completion(result.ok(), result ? u"连接成功"_s : result.error(), elapsed);
         });
 }
 
@@ -187,8 +208,7 @@ void ping(QObject* receiver, std::function<void(qint64)> completion)
     QElapsedTimer clock;
     clock.start();
     request(receiver, get, u"/api/health"_s, std::nullopt,
-        [clock, completion = std::move(completion)](
-            std::optional<QJsonObject>, std::optional<QString>) {
+        [clock, completion = std::move(completion)](Result<QJsonObject>) {
             if (completion)
                 completion(clock.elapsed());
         });
@@ -197,22 +217,21 @@ void ping(QObject* receiver, std::function<void(qint64)> completion)
 void integrity(QObject* receiver, std::function<void(bool, QString)> completion)
 {
     request(receiver, get, u"/api/integrity"_s, std::nullopt,
-        [completion = std::move(completion)](
-            std::optional<QJsonObject> result, std::optional<QString> error) {
+        [completion = std::move(completion)](Result<QJsonObject> result) {
             if (!completion)
                 return;
-            if (error) {
-                completion(false, *error);
+            if (!result) {
+                completion(false, result.error());
                 return;
             }
             // "ok" counts only when it reads as a boolean (true/false or 1/0).
-            const QJsonValue ok = result ? result->value("ok"_L1) : QJsonValue();
+            const QJsonValue ok = result->value("ok"_L1);
             bool passed = true;
             if (ok.isBool())
                 passed = ok.toBool();
             else if (ok.isDouble() && (ok.toDouble() == 0.0 || ok.toDouble() == 1.0))
                 passed = ok.toDouble() == 1.0;
-            completion(passed, string(result, u"message"_s));
+            completion(passed, string(*result, u"message"_s));
         });
 }
 

@@ -23,12 +23,12 @@ namespace {
 
 } // namespace
 
-Outcome decodeEnvelope(const QByteArray& body)
+Result<QJsonObject> decodeEnvelope(const QByteArray& body)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return { std::nullopt, u"服务器返回格式不对"_s };
+        return Result<QJsonObject>::failure(u"服务器返回格式不对"_s);
 
     const QJsonObject envelope = document.object();
     const auto ok = envelope.constFind("ok"_L1);
@@ -36,15 +36,15 @@ Outcome decodeEnvelope(const QByteArray& body)
         for (const auto key : { "msg"_L1, "error"_L1, "message"_L1 }) {
             const QJsonValue text = envelope.value(key);
             if (text.isString())
-                return { std::nullopt, text.toString() };
+                return Result<QJsonObject>::failure(text.toString());
         }
-        return { std::nullopt, u"请求失败"_s };
+        return Result<QJsonObject>::failure(u"请求失败"_s);
     }
 
     const QJsonValue data = envelope.value("data"_L1);
     if (data.isObject())
-        return { data.toObject(), std::nullopt };
-    return { envelope, std::nullopt };
+        return data.toObject();
+    return envelope;
 }
 
 } // namespace Api

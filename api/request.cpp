@@ -82,14 +82,14 @@ bool isTransportFailure(QNetworkReply* reply)
     return !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-Api::Outcome outcomeOf(QNetworkReply* reply)
+Api::Result<QJsonObject> outcomeOf(QNetworkReply* reply)
 {
     if (isTransportFailure(reply)) {
         // This layer never cancels a request, so a cancel can only be the idle timer.
         const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError
             || reply->error() == QNetworkReply::TimeoutError;
-        return { std::nullopt,
-            u"网络错误："_s + (timedOut ? u"请求超时"_s : reply->errorString()) };
+        return Api::Result<QJsonObject>::failure(
+            u"网络错误："_s + (timedOut ? u"请求超时"_s : reply->errorString()));
     }
     return Api::decodeEnvelope(reply->readAll());
 }
@@ -117,8 +117,7 @@ void send(QObject* receiver, QNetworkRequest networkRequest, const QByteArray& v
             --inFlight;
             if (!receiver)
                 return;
-            const Api::Outcome outcome = outcomeOf(reply);
-            completion(outcome.result, outcome.error);
+            completion(outcomeOf(reply));
         },
         Qt::QueuedConnection);
 }
@@ -169,7 +168,7 @@ void request(QObject* receiver, const QString& method, const QString& path,
     std::optional<QJsonObject> body, Completion completion)
 {
     if (!completion) // a caller that wants no answer still sends its request
-        completion = [](std::optional<QJsonObject>, std::optional<QString>) {};
+        completion = [](Result<QJsonObject>) {};
     if (!receiver) // nobody to answer: the request still goes out
         receiver = detached();
 
@@ -177,7 +176,7 @@ void request(QObject* receiver, const QString& method, const QString& path,
     const QUrl url(base() + path, QUrl::StrictMode);
     const std::optional<QUrl> origin = baseUrl();
     if (!origin || !url.isValid() || !sameOrigin(url, *origin)) {
-        completion(std::nullopt, u"接口地址无效"_s);
+        completion(Result<QJsonObject>::failure(u"接口地址无效"_s));
         return;
     }
 

@@ -1,6 +1,6 @@
 #include "room.h"
 
-#include "api.h"
+#include "wire.h"
 
 #include <QJsonArray>
 

@@ -1,5 +1,6 @@
 // The room calls: create, join, follow, move, resign, and the rooms a member comes back to.
 #include "api.h"
+#include "wire.h"
 
 #include <QJsonArray>
 
@@ -14,15 +15,14 @@ namespace {
 
     Completion toRoom(RoomCompletion completion)
     {
-        return [completion = std::move(completion)](
-                   std::optional<QJsonObject> result, std::optional<QString> error) {
+        return [completion = std::move(completion)](Result<QJsonObject> result) {
             if (!completion)
                 return;
-            if (error) {
-                completion(RoomResult::failure(*error));
+            if (!result) {
+                completion(RoomResult::failure(result.error()));
                 return;
             }
-            const QJsonValue room = result ? result->value("room"_L1) : QJsonValue();
+            const QJsonValue room = result->value("room"_L1);
             completion(
                 room.isObject() ? std::optional(Room::fromJson(room.toObject())) : std::nullopt);
         };
@@ -98,14 +98,13 @@ void roomJoin(QObject* receiver, const QString& id, RoomGame game, RoomCompletio
 void roomsMine(QObject* receiver, std::function<void(Result<QList<Room>>)> completion)
 {
     request(receiver, get, u"/api/rooms/mine"_s, std::nullopt,
-        [completion = std::move(completion)](
-            std::optional<QJsonObject> result, std::optional<QString> error) {
+        [completion = std::move(completion)](Result<QJsonObject> result) {
             if (!completion)
                 return;
-            if (error)
-                return completion(Result<QList<Room>>::failure(*error));
+            if (!result)
+                return completion(Result<QList<Room>>::failure(result.error()));
             QList<Room> rooms;
-            for (const QJsonObject& room : array(result, u"rooms"_s))
+            for (const QJsonObject& room : array(*result, u"rooms"_s))
                 rooms.append(Room::fromJson(room));
             completion(rooms);
         });

@@ -28,10 +28,10 @@ QString deviceIdFromMachineId(const QByteArray& machineId)
 
 QString deviceId() { return deviceIdFromMachineId(QSysInfo::machineUniqueId()); }
 
-void login(QObject* receiver, const QString& acc, const QString& pwd, FlagCompletion completion)
+void login(QObject* receiver, const QString& acc, const QString& pwd, Done<void> completion)
 {
     if (!completion)
-        completion = [](bool, std::optional<QString>) {};
+        completion = [](Result<void>) {};
     const QJsonObject body {
         { "acc"_L1, acc },
         { "pwd"_L1, pwd },
@@ -45,17 +45,17 @@ void login(QObject* receiver, const QString& acc, const QString& pwd, FlagComple
         receiver = detached();
     request(detached(), u"POST"_s, u"/api/login"_s, body,
         [receiver = QPointer<QObject>(receiver), completion = std::move(completion)](
-            std::optional<QJsonObject> result, std::optional<QString> error) {
-            if (error) {
+            Result<QJsonObject> result) {
+            if (!result) {
                 if (receiver)
-                    completion(false, error);
+                    completion(Result<void>::failure(result.error()));
                 return;
             }
-            const QJsonValue token = result ? result->value("token"_L1) : QJsonValue();
-            const QJsonValue account = result ? result->value("account"_L1) : QJsonValue();
+            const QJsonValue token = result->value("token"_L1);
+            const QJsonValue account = result->value("account"_L1);
             if (!token.isString() || token.toString().isEmpty() || !account.isObject()) {
                 if (receiver)
-                    completion(false, u"登录失败：服务器没有返回 token"_s);
+                    completion(Result<void>::failure(u"登录失败：服务器没有返回 token"_s));
                 return;
             }
             AuthStore::setToken(token.toString(), [receiver, completion](bool stored) {
@@ -64,10 +64,9 @@ void login(QObject* receiver, const QString& acc, const QString& pwd, FlagComple
                     AuthStore::clear();
                 if (!receiver)
                     return;
-                if (stored)
-                    completion(true, std::nullopt);
-                else
-                    completion(false, u"登录状态无法保存：系统钥匙串和本地文件都不可用"_s);
+                completion(stored ? Result<void>::success()
+                                  : Result<void>::failure(
+                                      u"登录状态无法保存：系统钥匙串和本地文件都不可用"_s));
             });
             // An unreadable record leaves the previous cache as it was; the sign-in holds.
             if (const auto record = Account::fromJson(account.toObject()))
@@ -91,7 +90,7 @@ void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>
         receiver = detached();
     request(detached(), u"GET"_s, u"/api/me"_s, std::nullopt,
         [receiver = QPointer<QObject>(receiver), sentWith, completion = std::move(completion)](
-            std::optional<QJsonObject> result, std::optional<QString>) {
+            Result<QJsonObject> result) {
             // An answer for a member who has signed out (or been replaced) since is stale.
             if (AuthStore::token() != sentWith) {
                 if (receiver)
@@ -107,6 +106,25 @@ void refreshProfile(QObject* receiver, std::function<void(std::optional<Account>
             if (receiver)
                 completion(record);
         });
+}
+
+void logout(QObject* receiver, Done<void> completion)
+{
+    // The body is an empty object: the token alone names the session.
+    request(receiver, u"POST"_s, u"/api/logout"_s, QJsonObject {},
+        [completion = std::move(completion)](Result<QJsonObject> result) {
+            if (completion)
+                completion(
+                    result ? Result<void>::success() : Result<void>::failure(result.error()));
+        });
+}
+
+void signOut()
+{
+    // The request takes the token while it is built, so the local sign-out can follow at once.
+    if (AuthStore::loggedIn())
+        logout(detached(), {});
+    AuthStore::clear();
 }
 
 } // namespace Api

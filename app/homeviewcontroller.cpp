@@ -3,7 +3,6 @@
 #include "chesstrainingpage.h"
 #include "loginviewcontroller.h"
 #include "pages.h"
-#include "roundedbox.h"
 
 #include <api/api.h>
 #include <api/authstore.h>
@@ -16,6 +15,7 @@
 #include <ui/navigationstack.h>
 #include <ui/theme.h>
 
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
@@ -29,6 +29,25 @@ const char* const kMenuIndex = "menuIndex";
 
 int bottomOf(const QWidget* view) { return view->y() + view->height(); }
 
+// A borderless rounded shape of one colour (rings, badges, the rank bar).
+GlassCard* panel(qreal radius, const QColor& fill, QWidget* parent)
+{
+    auto* shape = new GlassCard(radius, fill, parent);
+    shape->setBorder(0, Qt::transparent);
+    return shape;
+}
+
+// A label that fills its badge whatever size the badge is given.
+QLabel* labelFilling(GlassCard* badge)
+{
+    auto* label = new QLabel(badge);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the badge sets the size
+    auto* layout = new QVBoxLayout(badge);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    return label;
+}
+
 } // namespace
 
 HomeViewController::HomeViewController(QWidget* parent)
@@ -39,20 +58,22 @@ HomeViewController::HomeViewController(QWidget* parent)
     , m_logoutButton(new KlButton(this))
     , m_welcome(new QLabel(m_content))
     , m_card(new GlassCard(24, Theme::card(), m_content))
-    , m_avatarRing(new RoundedBox(m_card))
+    , m_avatarRing(panel(32, QColor::fromRgbF(0.98f, 0.95f, 0.90f, 1), m_card))
     , m_avatar(new QLabel(m_avatarRing))
     , m_avatarYear(new QLabel(m_avatarRing))
     , m_nick(new QLabel(m_card))
-    , m_badge(new RoundedBox(m_card))
+    , m_badgeCard(panel(11, Theme::badgeBg(), m_card))
+    , m_badge(labelFilling(m_badgeCard))
     , m_shortId(new QLabel(m_card))
     , m_rankLabel(new QLabel(m_card))
-    , m_rankBar(new RoundedBox(m_card))
-    , m_rankFill(new RoundedBox(m_rankBar))
+    , m_rankBar(panel(4, QColor::fromRgbF(1, 1, 1, 0.12f), m_card))
+    , m_rankFill(panel(4, Theme::accentLight(), m_rankBar))
     , m_idRow(new GlassCard(24, Theme::innerCard(), m_card))
     , m_idTitle(new QLabel(m_idRow))
     , m_idValue(new QLabel(m_idRow))
     , m_sectionTitle(new QLabel(m_content))
-    , m_sectionBadge(new RoundedBox(m_content))
+    , m_sectionBadgeCard(panel(9, QColor::fromRgbF(1, 1, 1, 0.1f), m_content))
+    , m_sectionBadge(labelFilling(m_sectionBadgeCard))
     , m_grid(new QWidget(m_content))
     , m_menu(homeMenu())
 {
@@ -66,9 +87,6 @@ HomeViewController::HomeViewController(QWidget* parent)
 }
 
 HomeViewController::~HomeViewController() = default;
-
-QLabel* HomeViewController::badge() const { return m_badge; }
-QLabel* HomeViewController::sectionBadge() const { return m_sectionBadge; }
 
 void HomeViewController::viewDidLoad()
 {
@@ -99,8 +117,6 @@ void HomeViewController::viewDidLoad()
 
     styleLabel(m_welcome, u"欢迎回来"_s, Theme::ink(), systemFont(20, QFont::Bold));
 
-    m_avatarRing->setFill(QColor::fromRgbF(0.98f, 0.95f, 0.90f, 1));
-    m_avatarRing->setRadius(32);
     m_avatarRing->setBorder(2, QColor::fromRgbF(1, 1, 1, 0.55f));
     styleLabel(m_avatar, u"🐱"_s, Theme::ink(), systemFont(26), Qt::AlignCenter);
     styleLabel(m_avatarYear, u"2026"_s, QColor::fromRgbF(0.45f, 0.40f, 0.34f, 1),
@@ -109,8 +125,6 @@ void HomeViewController::viewDidLoad()
     styleLabel(m_nick, {}, Theme::ink(), systemFont(23, QFont::Bold));
     styleLabel(m_badge, {}, QColor::fromRgbF(0.8f, 0.86f, 1.0f, 1), systemFont(11, QFont::Bold),
         Qt::AlignCenter);
-    m_badge->setFill(Theme::badgeBg());
-    m_badge->setRadius(11);
     styleLabel(m_shortId, {}, Theme::faint(), systemFont(13));
 
     const QStringList captions { u"猫币"_s, u"小鱼干"_s, u"连胜"_s };
@@ -120,10 +134,6 @@ void HomeViewController::viewDidLoad()
     }
 
     styleLabel(m_rankLabel, {}, Theme::muted(), systemFont(13));
-    m_rankBar->setFill(QColor::fromRgbF(1, 1, 1, 0.12f));
-    m_rankBar->setRadius(4);
-    m_rankFill->setFill(Theme::accentLight());
-    m_rankFill->setRadius(4);
 
     styleLabel(m_idTitle, u"我的 ID"_s, Theme::muted(), systemFont(13));
     styleLabel(m_idValue, {}, Theme::ink(), monospacedSystemFont(14));
@@ -131,8 +141,6 @@ void HomeViewController::viewDidLoad()
     styleLabel(m_sectionTitle, u"功能菜单"_s, Theme::ink(), systemFont(15, QFont::Bold));
     styleLabel(m_sectionBadge, QString::number(m_menu.size()) + u" 项"_s, Theme::muted(),
         systemFont(11), Qt::AlignCenter);
-    m_sectionBadge->setFill(QColor::fromRgbF(1, 1, 1, 0.1f));
-    m_sectionBadge->setRadius(9);
 
     for (int i = 0; i < m_menu.size(); ++i) {
         const MenuItem& item = m_menu[i];
@@ -202,7 +210,7 @@ void HomeViewController::viewDidLayoutSubviews()
         ? qMin(k - 200, 80)
         : qMin(k - 200, QFontMetrics(m_nick->font()).horizontalAdvance(nickText));
     m_nick->setGeometry(96, 20, n + 2, 30);
-    m_badge->setGeometry(96 + n + 10, 25, badgeWidth(), 22);
+    m_badgeCard->setGeometry(96 + n + 10, 25, badgeWidth(), 22);
     m_shortId->setGeometry(96, 52, k - 120, 18);
 
     const int g = k - 36;
@@ -221,7 +229,7 @@ void HomeViewController::viewDidLayoutSubviews()
 
     const int y = bottomOf(m_card);
     m_sectionTitle->setGeometry(18, y + 22, 140, 24);
-    m_sectionBadge->setGeometry(96, y + 24, 52, 20);
+    m_sectionBadgeCard->setGeometry(96, y + 24, 52, 20);
     const int rows = (int(m_gridButtons.size()) + 2) / 3;
     m_grid->setGeometry(16, y + 58, k, rows * 60);
     const int m = (k - 20) / 3;
@@ -261,7 +269,7 @@ void HomeViewController::tapLogout()
     auto* alert = new Alert(u"退出登录"_s, u"退出后要重新登录才能用云端功能。"_s);
     alert->addAction(u"取消"_s, Alert::Style::Cancel);
     alert->addAction(u"退出"_s, Alert::Style::Destructive, [self = QPointer(this)] {
-        AuthStore::clear();
+        Api::signOut();
         auto* login = new LoginViewController;
         if (self && self->navigationStack())
             self->navigationStack()->setScreens({ login }, true);

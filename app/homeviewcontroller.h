@@ -11,7 +11,6 @@ class KlButton;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
-class RoundedBox;
 
 // The hub after sign-in: a fixed header with the logout button over a scrolling area with
 // the welcome line, the profile card and the thirty menu buttons.
@@ -28,11 +27,12 @@ public:
     QLabel* welcome() const { return m_welcome; }
     GlassCard* card() const { return m_card; }
     QLabel* nick() const { return m_nick; }
-    QLabel* badge() const;
+    QLabel* badge() const { return m_badge; }
+    GlassCard* badgeCard() const { return m_badgeCard; }
     QLabel* shortId() const { return m_shortId; }
     QList<QLabel*> statValues() const { return m_statValues; }
     QLabel* idValue() const { return m_idValue; }
-    QLabel* sectionBadge() const;
+    QLabel* sectionBadge() const { return m_sectionBadge; }
     QWidget* grid() const { return m_grid; }
     QList<KlButton*> gridButtons() const { return m_gridButtons; }
 
@@ -52,23 +52,25 @@ private:
     KlButton* m_logoutButton;
     QLabel* m_welcome;
     GlassCard* m_card;
-    RoundedBox* m_avatarRing;
+    GlassCard* m_avatarRing;
     QLabel* m_avatar;
     QLabel* m_avatarYear;
     QLabel* m_nick;
-    RoundedBox* m_badge;
+    GlassCard* m_badgeCard;
+    QLabel* m_badge;
     QLabel* m_shortId;
     QList<GlassCard*> m_statCards;
     QList<QLabel*> m_statValues;
     QList<QLabel*> m_statNames;
     QLabel* m_rankLabel;
-    RoundedBox* m_rankBar;
-    RoundedBox* m_rankFill;
+    GlassCard* m_rankBar;
+    GlassCard* m_rankFill;
     GlassCard* m_idRow;
     QLabel* m_idTitle;
     QLabel* m_idValue;
     QLabel* m_sectionTitle;
-    RoundedBox* m_sectionBadge;
+    GlassCard* m_sectionBadgeCard;
+    QLabel* m_sectionBadge;
     QWidget* m_grid;
     QList<KlButton*> m_gridButtons;
     const QList<MenuItem> m_menu;

@@ -1,7 +1,6 @@
 #include "loginviewcontroller.h"
 
 #include "homeviewcontroller.h"
-#include "roundedbox.h"
 
 #include <api/api.h>
 #include <ui/accentbutton.h>
@@ -33,7 +32,7 @@ int bottomOf(const QWidget* view) { return view->y() + view->height(); }
 
 LoginViewController::LoginViewController(QWidget* parent)
     : Screen(parent)
-    , m_logoRing(new RoundedBox(this))
+    , m_logoRing(new GlassCard(38, QColor::fromRgbF(0.98f, 0.95f, 0.90f, 1), this))
     , m_logoLabel(new QLabel(m_logoRing))
     , m_titleLabel(new QLabel(this))
     , m_subtitleLabel(new QLabel(this))
@@ -67,8 +66,6 @@ void LoginViewController::viewDidLoad()
 {
     Theme::installBackground(this);
 
-    m_logoRing->setFill(QColor::fromRgbF(0.98f, 0.95f, 0.90f, 1));
-    m_logoRing->setRadius(38);
     m_logoRing->setBorder(2, QColor::fromRgbF(1, 1, 1, 0.5f));
 
     styleLabel(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1),
@@ -140,13 +137,13 @@ void LoginViewController::tapLogin()
     m_loginButton->setEnabled(false);
     m_loginButton->setText(u"正在登录…"_s);
     showHint(u"正在连接星湾服务器…"_s, Theme::muted());
-    m_login(this, acc, pwd, [this](bool ok, std::optional<QString> error) {
+    m_login(this, acc, pwd, [this](const Api::Result<void>& result) {
         m_loginButton->setEnabled(true);
         m_loginButton->setText(u"登录"_s);
-        if (ok)
+        if (result)
             enterHome();
         else
-            showHint(error && !error->isEmpty() ? *error : u"登录失败"_s, Theme::error());
+            showHint(result.error().isEmpty() ? u"登录失败"_s : result.error(), Theme::error());
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <api/api.h>
 #include <ui/screen.h>
 
 #include <QString>
@@ -11,14 +12,13 @@ class AccentButton;
 class GlassCard;
 class QLabel;
 class QLineEdit;
-class RoundedBox;
 
 // The sign-in screen: account and password, one hint line for progress and errors, and on
 // success the whole navigation stack replaced by a new home screen.
 class LoginViewController : public Screen {
     Q_OBJECT
 public:
-    using LoginCompletion = std::function<void(bool, std::optional<QString>)>;
+    using LoginCompletion = Api::Done<void>;
     using LoginCall = std::function<void(
         QObject* receiver, const QString& acc, const QString& pwd, LoginCompletion completion)>;
 
@@ -49,7 +49,7 @@ private:
     void textFieldShouldReturn(QLineEdit* field);
     void showHint(const QString& text, const QColor& color);
 
-    RoundedBox* m_logoRing;
+    GlassCard* m_logoRing;
     QLabel* m_logoLabel;
     QLabel* m_titleLabel;
     QLabel* m_subtitleLabel;

@@ -7,6 +7,7 @@
 #include <ui/alert.h>
 #include <ui/dragscroll.h>
 #include <ui/fonts.h>
+#include <ui/glasscard.h>
 #include <ui/klbutton.h>
 #include <ui/labels.h>
 #include <ui/navigationstack.h>
@@ -27,32 +28,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QColor whiteAlpha(qreal alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
-
-// A rounded translucent panel with an optional hairline border, under the input field.
-class RoundedPanel : public QWidget {
-public:
-    RoundedPanel(qreal radius, QColor fill, QColor border, QWidget* parent)
-        : QWidget(parent)
-        , m_radius(radius)
-        , m_fill(std::move(fill))
-        , m_border(std::move(border))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedRectPath(rect(), m_radius), m_fill);
-        strokeRoundedRectInside(painter, rect(), m_radius, 1, m_border);
-    }
-
-private:
-    qreal m_radius;
-    QColor m_fill;
-    QColor m_border;
-};
 
 // The emoji panel: a sideways scroll area on a rounded translucent ground.
 class EmojiScrollArea : public QScrollArea {
@@ -98,7 +73,7 @@ ChatRoomPage::ChatRoomPage(QWidget* parent)
     , m_delegate(new ChatRowDelegate(m_table))
     , m_toolsRow(new QWidget(this))
     , m_toolsLayout(new QHBoxLayout(m_toolsRow))
-    , m_inputBar(new RoundedPanel(20, whiteAlpha(0.10), Theme::strokeSoft(), this))
+    , m_inputBar(new GlassCard(20, whiteAlpha(0.10), this))
     , m_input(new QLineEdit(m_inputBar))
     , m_sendButton(new KlButton(this))
     , m_countLabel(new QLabel(m_inputBar))
@@ -193,6 +168,7 @@ void ChatRoomPage::viewDidLoad()
     enableDragScrolling(m_emojiRow);
     m_emojiRow->hide();
 
+    m_inputBar->setBorder(1, Theme::strokeSoft());
     m_input->setFrame(false);
     m_input->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     m_input->setFont(systemFont(15));
@@ -203,8 +179,8 @@ void ChatRoomPage::viewDidLoad()
     m_input->setPalette(palette);
     connect(m_input, &QLineEdit::textChanged, this, &ChatRoomPage::textChanged);
     connect(m_input, &QLineEdit::returnPressed, this, &ChatRoomPage::tapSend);
-    styleLabel(m_countLabel, u"0/200"_s, Theme::faint(), systemFont(10),
-        Qt::AlignRight | Qt::AlignVCenter);
+    styleLabel(m_countLabel, {}, Theme::faint(), systemFont(10), Qt::AlignRight | Qt::AlignVCenter);
+    textChanged(); // "0/200"
 
     m_sendButton->setText(u"发送"_s);
     m_sendButton->setTitleColor(Qt::white);
@@ -309,13 +285,21 @@ void ChatRoomPage::tapEmoji(QAbstractButton* button)
 
 void ChatRoomPage::textChanged()
 {
-    const qsizetype count = graphemeCount(m_input->text());
+    const QString text = m_input->text();
+    const qsizetype count = graphemeCount(text);
     m_countLabel->setText(QString::number(count) + u"/"_s + QString::number(kMaxChars));
-    setTextColor(m_countLabel, count > kMaxChars ? Theme::error() : Theme::faint());
+    // The error colour wherever the backend would refuse the text as it would be sent.
+    const bool refused
+        = count > kMaxChars || widestGrapheme(text.trimmed()) > kMaxCodePointsPerChar;
+    setTextColor(m_countLabel, refused ? Theme::error() : Theme::faint());
 }
 
 void ChatRoomPage::tapSend()
 {
+    // The return key comes here too: while a line is on its way it does what the disabled
+    // button does, nothing.
+    if (!m_sendButton->isEnabled())
+        return;
     const QString typed = m_input->text();
     const QString text = leftGraphemes(typed.trimmed(), kMaxChars);
     if (text.isEmpty())
@@ -323,13 +307,13 @@ void ChatRoomPage::tapSend()
     m_input->clear();
     textChanged();
     m_sendButton->setEnabled(false);
-    Api::sendChat(this, text, [this, typed](bool ok, std::optional<QString> error) {
+    Api::sendChat(this, text, [this, typed](const Api::Result<void>& sent) {
         m_sendButton->setEnabled(true);
-        if (ok) {
+        if (sent) {
             load(false);
             return;
         }
-        m_subLabel->setText(u"发送失败："_s + error.value_or(u"未知错误"_s));
+        m_subLabel->setText(u"发送失败："_s + sent.error());
         // A failed send must not lose the member's words; what was typed since stays.
         if (m_input->text().isEmpty()) {
             m_input->setText(typed);
@@ -340,17 +324,16 @@ void ChatRoomPage::tapSend()
 
 void ChatRoomPage::load(bool announce)
 {
-    Api::chat(this, kLimit,
-        [this, announce](std::optional<QList<QJsonObject>> list, std::optional<QString> error) {
-            if (error) {
-                m_subLabel->setText(u"加载失败："_s + *error);
-                return;
-            }
-            showMessages(list.value_or(QList<QJsonObject> {}), announce);
-        });
+    Api::chat(this, kLimit, [this, announce](const Api::Result<QList<Api::ChatMessage>>& list) {
+        if (!list) {
+            m_subLabel->setText(u"加载失败："_s + list.error());
+            return;
+        }
+        showMessages(*list, announce);
+    });
 }
 
-void ChatRoomPage::showMessages(QList<QJsonObject> messages, bool announce)
+void ChatRoomPage::showMessages(QList<Api::ChatMessage> messages, bool announce)
 {
     const qsizetype count = announce ? messages.size() : newMessageCount(m_messages, messages);
     m_messages = std::move(messages);
@@ -359,8 +342,8 @@ void ChatRoomPage::showMessages(QList<QJsonObject> messages, bool announce)
     const QString me = currentAccountName();
     QList<ChatRow> rows;
     rows.reserve(m_messages.size());
-    for (const QJsonObject& message : std::as_const(m_messages))
-        rows.append(ChatRow::fromJson(message, me));
+    for (const Api::ChatMessage& message : std::as_const(m_messages))
+        rows.append(ChatRow::from(message, me));
     m_model->setRows(std::move(rows));
     if (m_model->rowCount() > 0) {
         m_table->doItemsLayout();

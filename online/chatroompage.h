@@ -5,10 +5,10 @@
 #include <ui/repeatingtask.h>
 #include <ui/screen.h>
 
-#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 
+class GlassCard;
 class KlButton;
 class QAbstractButton;
 class QHBoxLayout;
@@ -27,6 +27,8 @@ public:
     static constexpr int kRefreshMs = 4000;
     static constexpr int kLimit = 80;
     static constexpr int kMaxChars = 200;
+    // The backend refuses a text with a character stacked from more code points than this.
+    static constexpr int kMaxCodePointsPerChar = 8;
 
     explicit ChatRoomPage(QWidget* parent = nullptr);
     ~ChatRoomPage() override;
@@ -45,7 +47,7 @@ public:
     ChatListModel* model() const { return m_model; }
     QWidget* toolsRow() const { return m_toolsRow; }
     SoftButton* toolButton(const QString& title) const;
-    QWidget* inputBar() const { return m_inputBar; }
+    GlassCard* inputBar() const { return m_inputBar; }
     QLineEdit* input() const { return m_input; }
     KlButton* sendButton() const { return m_sendButton; }
     QLabel* countLabel() const { return m_countLabel; }
@@ -53,7 +55,7 @@ public:
     QWidget* emojiStack() const { return m_emojiStack; }
     QList<KlButton*> emojiButtons() const { return m_emojiButtons; }
 
-    const QList<QJsonObject>& messages() const { return m_messages; }
+    const QList<Api::ChatMessage>& messages() const { return m_messages; }
     bool autoRefresh() const { return m_autoRefresh; }
     bool emojiOpen() const { return m_emojiOpen; }
     // From loading the view until the page leaves the screen.
@@ -71,7 +73,7 @@ public:
     // Loads the latest lines; `announce` counts every line as new (first load and "刷新").
     void load(bool announce);
     // Shows a delivered list as a load does: counts, subtitle, rows, scrolled to the end.
-    void showMessages(QList<QJsonObject> messages, bool announce);
+    void showMessages(QList<Api::ChatMessage> messages, bool announce);
 
 protected:
     void viewDidLoad() override;
@@ -89,7 +91,7 @@ private:
     ChatRowDelegate* m_delegate;
     QWidget* m_toolsRow;
     QHBoxLayout* m_toolsLayout;
-    QWidget* m_inputBar;
+    GlassCard* m_inputBar;
     QLineEdit* m_input;
     KlButton* m_sendButton;
     QLabel* m_countLabel;
@@ -98,7 +100,7 @@ private:
     QHBoxLayout* m_emojiLayout;
     QList<KlButton*> m_emojiButtons;
 
-    QList<QJsonObject> m_messages;
+    QList<Api::ChatMessage> m_messages;
     bool m_autoRefresh = true;
     RepeatingTask m_refresh { this };
     int m_refreshMs = kRefreshMs;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include <api/records.h>
+
 #include <QList>
 #include <QString>
 
@@ -12,9 +13,10 @@ struct ChatRow {
     bool own = false;
 
     // `me` is the current account name; an empty name owns nothing.
-    static ChatRow fromJson(const QJsonObject& message, const QString& me);
+    static ChatRow from(const Api::ChatMessage& message, const QString& me);
 };
 
-// Messages of `current` that `previous` did not hold, by "id" compared as text; a message
+// Messages of `current` that `previous` did not hold, by id compared as text; a message
 // without an id always counts.
-qsizetype newMessageCount(const QList<QJsonObject>& previous, const QList<QJsonObject>& current);
+qsizetype newMessageCount(
+    const QList<Api::ChatMessage>& previous, const QList<Api::ChatMessage>& current);

@@ -13,6 +13,23 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
+qsizetype widestGrapheme(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype widest = 0;
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        qsizetype codePoints = 0;
+        for (qsizetype i = start; i < end; ++i)
+            codePoints += QChar::isLowSurrogate(text[i].unicode()) ? 0 : 1;
+        widest = qMax(widest, codePoints);
+        start = end;
+    }
+    return widest;
+}
+
 QString leftGraphemes(const QString& text, qsizetype count)
 {
     if (count <= 0)

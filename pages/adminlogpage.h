@@ -2,7 +2,7 @@
 
 #include "communitypage.h"
 
-#include <QJsonObject>
+#include <api/records.h>
 
 // The administrators' operation log; the backend decides who may read it.
 class AdminLogPage : public CommunityPage {
@@ -11,7 +11,7 @@ public:
     using CommunityPage::CommunityPage;
 
     // One entry as shown: time, two blanks, account, a line break, then the text or action.
-    static QString entryText(const QJsonObject& entry);
+    static QString entryText(const Api::LogEntry& entry);
 
 protected:
     void viewDidLoad() override;

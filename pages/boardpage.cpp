@@ -11,10 +11,11 @@ void BoardPage::viewDidLoad()
     CommunityPage::viewDidLoad();
     m_field = textField(u"写一条留言…"_s);
     softButton(u"发布留言"_s, &BoardPage::tapPost);
-    Api::board(
-        this, listCompletion(u"还没有留言，来写第一条吧。"_s, [this](const QJsonObject& element) {
-            paragraph(displayName(element) + u"："_s + Api::string(element, u"text"_s));
-        }));
+    Api::board(this,
+        listCompletion<Api::BoardPost>(
+            u"还没有留言，来写第一条吧。"_s, [this](const Api::BoardPost& post) {
+                paragraph(post.displayName() + u"："_s + post.text);
+            }));
 }
 
 void BoardPage::tapPost()

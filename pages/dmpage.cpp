@@ -12,12 +12,9 @@ QString fieldText(const QPointer<QLineEdit>& field) { return field ? field->text
 
 } // namespace
 
-QString DMPage::messageText(const QJsonObject& element)
+QString DMPage::messageText(const Api::DirectMessage& message)
 {
-    QString sender = Api::string(element, u"from"_s);
-    if (sender.isEmpty())
-        sender = Api::string(element, u"acc"_s);
-    return sender + u"："_s + Api::string(element, u"text"_s);
+    return message.sender() + u"："_s + message.text;
 }
 
 void DMPage::viewDidLoad()
@@ -35,9 +32,9 @@ void DMPage::tapLoad()
     if (m_target.isEmpty())
         return;
     // An empty history appends nothing.
-    Api::messages(this, m_target, listCompletion({}, [this](const QJsonObject& element) {
-        paragraph(messageText(element));
-    }));
+    Api::messages(this, m_target,
+        listCompletion<Api::DirectMessage>(
+            {}, [this](const Api::DirectMessage& message) { paragraph(messageText(message)); }));
 }
 
 void DMPage::tapSend()

@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 #include <QPointer>
 
 class QLineEdit;
@@ -22,7 +24,7 @@ public:
     void tapLoad();
 
     // A message as shown: the sender ("from", else "acc"), "：", the text.
-    static QString messageText(const QJsonObject& element);
+    static QString messageText(const Api::DirectMessage& message);
 
 protected:
     void viewDidLoad() override;

@@ -12,8 +12,8 @@ void FriendsPage::viewDidLoad()
     m_field = textField(u"输入对方账号添加好友…"_s);
     softButton(u"发送好友申请"_s, &FriendsPage::tapAdd);
     Api::friends(this,
-        listCompletion(u"还没有好友，先加一个吧。"_s,
-            [this](const QJsonObject& element) { kv(displayName(element), u"好友"_s); }));
+        listCompletion<Api::Friend>(u"还没有好友，先加一个吧。"_s,
+            [this](const Api::Friend& member) { kv(member.displayName(), u"好友"_s); }));
 }
 
 void FriendsPage::tapAdd()

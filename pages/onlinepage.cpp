@@ -4,16 +4,17 @@
 
 using namespace Qt::StringLiterals;
 
-QString OnlinePage::statusText(const QJsonObject& element)
+QString OnlinePage::statusText(const Api::OnlineMember& member)
 {
-    const QString status = Api::string(element, u"status"_s);
-    return status.isEmpty() ? u"在线"_s : status;
+    return member.status.isEmpty() ? u"在线"_s : member.status;
 }
 
 void OnlinePage::viewDidLoad()
 {
     CommunityPage::viewDidLoad();
-    Api::online(this, listCompletion(u"现在没有玩家在线。"_s, [this](const QJsonObject& element) {
-        kv(displayName(element), statusText(element));
-    }));
+    Api::online(this,
+        listCompletion<Api::OnlineMember>(
+            u"现在没有玩家在线。"_s, [this](const Api::OnlineMember& member) {
+                kv(member.displayName(), statusText(member));
+            }));
 }

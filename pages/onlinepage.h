@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 // The players online now: one key-value row each, name and status.
 class OnlinePage : public CommunityPage {
     Q_OBJECT
@@ -9,7 +11,7 @@ public:
     using CommunityPage::CommunityPage;
 
     // "status" when non-empty, else "在线".
-    static QString statusText(const QJsonObject& element);
+    static QString statusText(const Api::OnlineMember& member);
 
 protected:
     void viewDidLoad() override;

@@ -16,17 +16,17 @@ void PointsPage::viewDidLoad()
     m_field = textField(u"兑换数量（小鱼干）"_s);
     m_field->setInputMethodHints(Qt::ImhDigitsOnly); // the number pad
     primaryButton(u"兑换成猫币"_s, &PointsPage::tapExchange);
-    Api::points(this,
-        [this](std::optional<QJsonObject> points, std::optional<QString>) { showPoints(points); });
+    Api::points(
+        this, [this](const Api::Result<Api::PointsBalance>& points) { showPoints(points); });
 }
 
-void PointsPage::showPoints(const std::optional<QJsonObject>& points)
+void PointsPage::showPoints(const Api::Result<Api::PointsBalance>& points)
 {
-    // An error or an answer without an object shows nothing.
+    // An error shows nothing.
     if (!points)
         return;
-    kv(u"当前小鱼干"_s, QString::number(Api::integer(points, u"fish"_s)));
-    kv(u"今日已签到"_s, points->value(u"signed"_s) == QJsonValue(true) ? u"是"_s : u"否"_s);
+    kv(u"当前小鱼干"_s, QString::number(points->fish));
+    kv(u"今日已签到"_s, points->signedToday ? u"是"_s : u"否"_s);
 }
 
 void PointsPage::tapSignin()

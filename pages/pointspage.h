@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -21,7 +23,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void showPoints(const std::optional<QJsonObject>& points);
+    void showPoints(const Api::Result<Api::PointsBalance>& points);
 
     QPointer<QLineEdit> m_field;
 };

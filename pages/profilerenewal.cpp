@@ -1,26 +1,12 @@
 #include "profilerenewal.h"
 
-#include <QPointer>
-
 void renewCachedProfile() { Api::refreshProfile(Api::detached(), {}); }
 
-Api::FlagCompletion showThenRenewProfile(QObject* page, Api::FlagCompletion show)
+Api::Done<void> showThenRenewProfile(QObject* page, Api::Done<void> show)
 {
-    return [page = QPointer(page), show = std::move(show)](bool ok, std::optional<QString> error) {
+    return [page = QPointer(page), show = std::move(show)](const Api::Result<void>& result) {
         if (page && show)
-            show(ok, error);
+            show(result);
         renewCachedProfile();
-    };
-}
-
-Api::Completion showThenRenewProfileOnSuccess(QObject* page, Api::Completion show)
-{
-    return [page = QPointer(page), show = std::move(show)](
-               std::optional<QJsonObject> result, std::optional<QString> error) {
-        const bool succeeded = !error;
-        if (page && show)
-            show(std::move(result), std::move(error));
-        if (succeeded)
-            renewCachedProfile();
     };
 }

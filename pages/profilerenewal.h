@@ -2,6 +2,8 @@
 
 #include <api/api.h>
 
+#include <QPointer>
+
 class QObject;
 
 // After a purchase, a sign-in, an exchange or a redemption the cached profile (coins, fish)
@@ -11,7 +13,15 @@ class QObject;
 void renewCachedProfile();
 
 // `show` runs while `page` is open; then the profile is renewed, whatever the answer.
-Api::FlagCompletion showThenRenewProfile(QObject* page, Api::FlagCompletion show);
+Api::Done<void> showThenRenewProfile(QObject* page, Api::Done<void> show);
 
 // `show` runs while `page` is open; then the profile is renewed when the call succeeded.
-Api::Completion showThenRenewProfileOnSuccess(QObject* page, Api::Completion show);
+template <class T> Api::Done<T> showThenRenewProfileOnSuccess(QObject* page, Api::Done<T> show)
+{
+    return [page = QPointer(page), show = std::move(show)](const Api::Result<T>& result) {
+        if (page && show)
+            show(result);
+        if (result)
+            renewCachedProfile();
+    };
+}

@@ -21,10 +21,9 @@ RankPage::RankPage(
     m_switchRow->hide();
 }
 
-QString RankPage::rowValue(const QJsonObject& element, const QString& key)
+QString RankPage::rowValue(const Api::RankEntry& entry, const QString& key)
 {
-    const QString field = key == "coin"_L1 || key == "win"_L1 ? key : u"level"_s;
-    const QString value = Api::string(element, field);
+    const QString value = entry.value(key);
     return value.isEmpty() ? u"-"_s : value;
 }
 
@@ -49,15 +48,14 @@ void RankPage::load()
     const int index = qBound(0, m_switchRow->selectedSegmentIndex(), int(m_keys.size()) - 1);
     const QString key = m_keys[index];
     const quint64 ticket = ++m_loadTicket;
-    Api::rank(this, key, [this, ticket, key](Items items, std::optional<QString> error) {
+    Api::rank(this, key, [this, ticket, key](const Api::Result<QList<Api::RankEntry>>& entries) {
         if (ticket != m_loadTicket)
             return; // a later switch asked again; its own answer fills the rows
         int position = 0;
-        showList(items, error, u"暂时还没有排行数据。"_s,
-            [this, key, &position](const QJsonObject& element) {
+        showList<Api::RankEntry>(entries, u"暂时还没有排行数据。"_s,
+            [this, key, &position](const Api::RankEntry& entry) {
                 ++position;
-                kv(QString::number(position) + u". "_s + displayName(element),
-                    rowValue(element, key));
+                kv(QString::number(position) + u". "_s + entry.displayName(), rowValue(entry, key));
             });
     });
 }

@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 #include <QStringList>
 
 class SegmentedControl;
@@ -24,9 +26,8 @@ public:
     // Clears every row below the switch and asks for the selected ranking.
     void load();
 
-    // A row's value: the element's text under `key` ("level" for any other key), "-" when
-    // empty.
-    static QString rowValue(const QJsonObject& element, const QString& key);
+    // A row's value: the entry's text under `key` ("level" for any other key), "-" when empty.
+    static QString rowValue(const Api::RankEntry& entry, const QString& key);
 
 protected:
     void viewDidLoad() override;

@@ -29,17 +29,13 @@ void RedeemPage::viewDidLoad()
     add(m_result, 12);
 }
 
-QString RedeemPage::successText(const std::optional<QJsonObject>& answer)
+QString RedeemPage::successText(const Api::Redemption& redeemed)
 {
-    if (!answer)
-        return u"兑换成功"_s;
-    const qint64 coin = Api::integer(answer, u"coin"_s);
-    const qint64 days = Api::integer(answer, u"days"_s);
     QStringList gains;
-    if (coin >= 1)
-        gains << u"+"_s + QString::number(coin) + u" 猫币"_s;
-    if (days >= 1)
-        gains << u"+"_s + QString::number(days) + u" 天会员"_s;
+    if (redeemed.coin >= 1)
+        gains << u"+"_s + QString::number(redeemed.coin) + u" 猫币"_s;
+    if (redeemed.days >= 1)
+        gains << u"+"_s + QString::number(redeemed.days) + u" 天会员"_s;
     if (gains.isEmpty())
         return u"兑换成功"_s;
     return u"兑换成功："_s + gains.join(u"，"_s);
@@ -57,20 +53,17 @@ void RedeemPage::tapRedeem()
     setTextColor(m_result, Theme::muted());
     m_result->setText(u"正在兑换…"_s);
     Api::redeem(Api::detached(), code,
-        showThenRenewProfileOnSuccess(
-            this, [this](std::optional<QJsonObject> answer, std::optional<QString> error) {
-                showAnswer(answer, error);
-            }));
+        showThenRenewProfileOnSuccess<Api::Redemption>(
+            this, [this](const Api::Result<Api::Redemption>& answer) { showAnswer(answer); }));
 }
 
-void RedeemPage::showAnswer(
-    const std::optional<QJsonObject>& answer, const std::optional<QString>& error)
+void RedeemPage::showAnswer(const Api::Result<Api::Redemption>& answer)
 {
-    if (error) {
+    if (!answer) {
         setTextColor(m_result, Theme::error());
-        m_result->setText(*error);
+        m_result->setText(answer.error());
         return;
     }
     setTextColor(m_result, Theme::good());
-    m_result->setText(successText(answer));
+    m_result->setText(successText(*answer));
 }

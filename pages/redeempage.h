@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -20,13 +22,13 @@ public:
 
     // The status line after a successful redemption: "兑换成功", followed by the gains
     // (coins, then days of membership) when the answer names any.
-    static QString successText(const std::optional<QJsonObject>& answer);
+    static QString successText(const Api::Redemption& gains);
 
 protected:
     void viewDidLoad() override;
 
 private:
-    void showAnswer(const std::optional<QJsonObject>& answer, const std::optional<QString>& error);
+    void showAnswer(const Api::Result<Api::Redemption>& answer);
 
     QPointer<QLineEdit> m_field;
     QLabel* m_result;

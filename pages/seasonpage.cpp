@@ -26,37 +26,29 @@ void SeasonPage::viewDidLoad()
     softButton(u"报名参赛"_s, &SeasonPage::tapSignup);
     softButton(u"领取奖励"_s, &SeasonPage::tapClaim);
     // Both go out at once; neither waits for the other.
-    Api::season(this, [this](std::optional<QJsonObject> season, std::optional<QString> error) {
-        showSeason(season, error);
-    });
-    Api::seasonMe(
-        this, [this](std::optional<QJsonObject> mine, std::optional<QString>) { showMine(mine); });
+    Api::season(this, [this](const Api::Result<Api::Season>& season) { showSeason(season); });
+    Api::seasonMe(this, [this](const Api::Result<Api::SeasonStanding>& mine) { showMine(mine); });
 }
 
-void SeasonPage::showSeason(
-    const std::optional<QJsonObject>& season, const std::optional<QString>& error)
+void SeasonPage::showSeason(const Api::Result<Api::Season>& season)
 {
-    if (error) {
-        paragraph(*error);
-        return;
-    }
     if (!season) {
-        paragraph(u"暂时没有赛季数据。"_s);
+        paragraph(season.error());
         return;
     }
-    kv(u"赛季名称"_s, orDefault(Api::string(season, u"name"_s), u"第 1 赛季"_s));
-    kv(u"状态"_s, orDefault(Api::string(season, u"status"_s), u"进行中"_s));
-    kv(u"报名人数"_s, QString::number(Api::integer(season, u"signups"_s)));
-    kv(u"我的段位"_s, orDefault(Api::string(season, u"rank"_s), u"暂无"_s));
+    kv(u"赛季名称"_s, orDefault(season->name, u"第 1 赛季"_s));
+    kv(u"状态"_s, orDefault(season->status, u"进行中"_s));
+    kv(u"报名人数"_s, QString::number(season->signups));
+    kv(u"我的段位"_s, orDefault(season->rank, u"暂无"_s));
 }
 
-void SeasonPage::showMine(const std::optional<QJsonObject>& mine)
+void SeasonPage::showMine(const Api::Result<Api::SeasonStanding>& mine)
 {
-    // An error or an answer without an object shows nothing.
+    // An error shows nothing.
     if (!mine)
         return;
-    kv(u"我的报名"_s, mine->value(u"signed"_s) == QJsonValue(true) ? u"已报名"_s : u"未报名"_s);
-    kv(u"我的积分"_s, QString::number(Api::integer(mine, u"points"_s)));
+    kv(u"我的报名"_s, mine->signedUp ? u"已报名"_s : u"未报名"_s);
+    kv(u"我的积分"_s, QString::number(mine->points));
 }
 
 void SeasonPage::tapSignup()

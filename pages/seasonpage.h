@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 // The season: its facts and the member's own standing, each block appended when its answer
 // arrives (so in arrival order), with sign-up and reward claim. Opened for the season race
 // and for the plain season page alike; only the header differs.
@@ -19,8 +21,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void showSeason(const std::optional<QJsonObject>& season, const std::optional<QString>& error);
-    void showMine(const std::optional<QJsonObject>& mine);
+    void showSeason(const Api::Result<Api::Season>& season);
+    void showMine(const Api::Result<Api::SeasonStanding>& mine);
 
     bool m_race;
 };

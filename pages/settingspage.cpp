@@ -1,7 +1,6 @@
 #include "settingspage.h"
 
 #include <api/api.h>
-#include <api/authstore.h>
 #include <ui/navigationstack.h>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +29,8 @@ void SettingsPage::tapRefresh()
 
 void SettingsPage::tapClear()
 {
-    // Local only: nothing goes to the backend and nothing is asked first.
-    AuthStore::clear();
+    // Nothing is asked first; the backend is told without waiting for its answer.
+    Api::signOut();
     NavigationStack* stack = navigationStack();
     if (stack && m_makeLogin)
         stack->setScreens({ m_makeLogin() }, true);

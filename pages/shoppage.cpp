@@ -30,30 +30,30 @@ QString ShopPage::itemId(const QAbstractButton* button)
 void ShopPage::viewDidLoad()
 {
     CommunityPage::viewDidLoad();
-    Api::shop(this, [this](Items items, std::optional<QString> error) { showItems(items, error); });
+    Api::shop(this, [this](const Api::Result<QList<Api::ShopItem>>& items) { showItems(items); });
 }
 
-void ShopPage::showItems(const Items& items, const std::optional<QString>& error)
+void ShopPage::showItems(const Api::Result<QList<Api::ShopItem>>& items)
 {
     // The answer replaces whatever the page showed.
     for (QWidget* row : rows())
         delete row;
-    showList(items, error, u"商城暂时没有上架商品。"_s,
-        [this](const QJsonObject& item) { add(itemCard(item), 8); });
+    showList<Api::ShopItem>(items, u"商城暂时没有上架商品。"_s,
+        [this](const Api::ShopItem& item) { add(itemCard(item), 8); });
 }
 
-GlassCard* ShopPage::itemCard(const QJsonObject& item)
+GlassCard* ShopPage::itemCard(const Api::ShopItem& item)
 {
     auto* card = new GlassCard(16, Theme::card());
 
-    auto* name = new ElidedLabel(Api::string(item, u"name"_s));
+    auto* name = new ElidedLabel(item.name);
     name->setFont(systemFont(15, QFont::Bold));
     setTextColor(name, Theme::ink());
-    auto* desc = new ElidedLabel(Api::string(item, u"desc"_s));
+    auto* desc = new ElidedLabel(item.desc);
     desc->setMaxLines(2);
     desc->setFont(systemFont(12));
     setTextColor(desc, Theme::muted());
-    auto* price = new ElidedLabel(QString::number(Api::integer(item, u"price"_s)) + u" 猫币"_s);
+    auto* price = new ElidedLabel(QString::number(item.price) + u" 猫币"_s);
     price->setFont(systemFont(13, QFont::Bold));
     setTextColor(price, Theme::warn());
 
@@ -63,7 +63,7 @@ GlassCard* ShopPage::itemCard(const QJsonObject& item)
     buy->setBackground(Theme::accent());
     buy->setCornerRadius(12);
     buy->setFixedSize(68, 34);
-    buy->setProperty(kItemIdProperty, Api::string(item, u"id"_s));
+    buy->setProperty(kItemIdProperty, item.id);
     connect(buy, &QAbstractButton::clicked, this, [this, buy] { tapBuy(buy); });
 
     auto* texts = new QVBoxLayout;
@@ -90,19 +90,19 @@ void ShopPage::tapBuy(QAbstractButton* button)
         // The member has confirmed: the purchase goes out even if the page is gone by now,
         // and its answer renews the cached balance either way.
         Api::buy(Api::detached(), id,
-            showThenRenewProfile(page,
-                [page](bool ok, std::optional<QString> error) { page->showPurchase(ok, error); }));
+            showThenRenewProfile(
+                page, [page](const Api::Result<void>& result) { page->showPurchase(result); }));
     });
     confirm->present(this);
 }
 
-void ShopPage::showPurchase(bool ok, const std::optional<QString>& error)
+void ShopPage::showPurchase(const Api::Result<void>& result)
 {
     // The list stays as it is; only the balance changes, and that shows elsewhere. An empty
     // text from the backend would leave the alert without a reason: "未知错误" says more.
-    auto* result = ok
+    auto* alert = result
         ? new Alert(u"购买成功"_s, u"商品已到账。"_s)
-        : new Alert(u"购买失败"_s, error && !error->isEmpty() ? *error : u"未知错误"_s);
-    result->addAction(u"好"_s, Alert::Style::Default);
-    result->present(this);
+        : new Alert(u"购买失败"_s, result.error().isEmpty() ? u"未知错误"_s : result.error());
+    alert->addAction(u"好"_s, Alert::Style::Default);
+    alert->present(this);
 }

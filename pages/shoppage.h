@@ -2,6 +2,8 @@
 
 #include "communitypage.h"
 
+#include <api/records.h>
+
 class GlassCard;
 class QAbstractButton;
 
@@ -21,7 +23,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void showItems(const Items& items, const std::optional<QString>& error);
-    GlassCard* itemCard(const QJsonObject& item);
-    void showPurchase(bool ok, const std::optional<QString>& error);
+    void showItems(const Api::Result<QList<Api::ShopItem>>& items);
+    GlassCard* itemCard(const Api::ShopItem& item);
+    void showPurchase(const Api::Result<void>& result);
 };

@@ -2,44 +2,11 @@
 
 #include <api/api.h>
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QScreen>
-#include <QStorageInfo>
 #include <QSysInfo>
 
-#include <limits>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Total memory as the kernel reports it; absent where there is no /proc/meminfo.
-std::optional<qint64> totalMemory()
-{
-    QFile file(u"/proc/meminfo"_s);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    static const QRegularExpression line(
-        u"^MemTotal:\\s+(\\d+) kB"_s, QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(file.read(4096)));
-    if (!match.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 kb = match.captured(1).toLongLong(&ok);
-    if (!ok || kb <= 0 || kb > (std::numeric_limits<qint64>::max() / 1024))
-        return std::nullopt;
-    return kb * 1024;
-}
-
-QString gigabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / (1024.0 * 1024.0 * 1024.0), 'f', 1) + u" GB"_s;
-}
-
-} // namespace
 
 namespace ToolsTexts {
 
@@ -58,19 +25,12 @@ DeviceFacts readDeviceFacts()
         facts.screenWidth = screen->geometry().width();
         facts.screenHeight = screen->geometry().height();
     }
-    const QStorageInfo storage = QStorageInfo::root();
-    if (storage.isValid() && storage.isReady()) {
-        facts.storageFreeBytes = storage.bytesAvailable();
-        facts.storageTotalBytes = storage.bytesTotal();
-    }
-    facts.locale = QLocale::system().name();
-    facts.memoryBytes = totalMemory();
     return facts;
 }
 
 QStringList deviceLines(const DeviceFacts& facts)
 {
-    QStringList lines {
+    return {
         u"设备："_s + facts.model,
         u"系统："_s + facts.systemName + u" "_s + facts.systemVersion,
         u"名称："_s + facts.deviceName,
@@ -78,15 +38,6 @@ QStringList deviceLines(const DeviceFacts& facts)
         u"屏幕："_s + QString::number(facts.screenWidth) + u"×"_s
             + QString::number(facts.screenHeight),
     };
-    if (facts.storageFreeBytes && facts.storageTotalBytes) {
-        lines << u"存储："_s + gigabytes(*facts.storageFreeBytes) + u" 可用 / 共 "_s
-                + gigabytes(*facts.storageTotalBytes);
-    }
-    if (!facts.locale.isEmpty())
-        lines << u"语言："_s + facts.locale;
-    if (facts.memoryBytes)
-        lines << u"内存："_s + gigabytes(*facts.memoryBytes);
-    return lines;
 }
 
 QString latencyText(qint64 ms)

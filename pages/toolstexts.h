@@ -8,7 +8,7 @@
 // The texts the tool pages show, as plain functions of the answers they got.
 namespace ToolsTexts {
 
-// Facts about this machine, each read from the system; absent when it does not tell.
+// The five facts "设备信息" shows, each read from the system.
 struct DeviceFacts {
     QString model;
     QString systemName;
@@ -17,13 +17,10 @@ struct DeviceFacts {
     QString identifier; // upper-case UUID; empty when the system has none
     int screenWidth = 0;
     int screenHeight = 0;
-    std::optional<qint64> storageFreeBytes;
-    std::optional<qint64> storageTotalBytes;
-    QString locale;
-    std::optional<qint64> memoryBytes;
 };
 
 DeviceFacts readDeviceFacts();
+// Exactly five lines: 设备, 系统, 名称, 标识 ("-" without one), 屏幕.
 QStringList deviceLines(const DeviceFacts& facts);
 
 // The quick latency text: strictly under 300 ms is a good connection.

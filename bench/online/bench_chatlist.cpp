@@ -28,19 +28,20 @@ namespace {
 
 // A version of the chat: 80 lines from `firstId` on. Lines of different `batch`es never share
 // a text, so a reload between batches lays out every line anew.
-QList<QJsonObject> chat(int firstId, int batch = 0)
+QList<Api::ChatMessage> chat(int firstId, int batch = 0)
 {
     static const QStringList texts { u"大家晚上好呀 😺"_s, u"有人来一局五子棋吗？"_s,
         u"签到别忘了，小鱼干可以换猫币～ 这一句比较长，会自动换到下一行继续显示。"_s,
         u"👍🏽 👨‍👩‍👧‍👦 🇨🇳 ❤️ 🔥"_s, u"好呀，晚上八点！"_s,
         u"本赛季报名开始啦，赢一局联机对战加 3 分。"_s };
-    QList<QJsonObject> messages;
+    QList<Api::ChatMessage> messages;
     for (int i = 0; i < ChatRoomPage::kLimit; ++i) {
         const int id = firstId + i;
-        messages.append({ { "id"_L1, id }, { "acc"_L1, i % 4 == 0 ? u"mimi"_s : u"ahua"_s },
-            { "nick"_L1, i % 4 == 0 ? u"米米"_s : u"阿花"_s },
-            { "title"_L1, i % 5 == 0 ? u"小富喵"_s : QString() }, { "time"_L1, u"20:15"_s },
-            { "text"_L1, texts[id % texts.size()] + u" #%1.%2"_s.arg(batch).arg(id) } });
+        messages.append(Api::ChatMessage::fromJson(
+            { { "id"_L1, id }, { "acc"_L1, i % 4 == 0 ? u"mimi"_s : u"ahua"_s },
+                { "nick"_L1, i % 4 == 0 ? u"米米"_s : u"阿花"_s },
+                { "title"_L1, i % 5 == 0 ? u"小富喵"_s : QString() }, { "time"_L1, u"20:15"_s },
+                { "text"_L1, texts[id % texts.size()] + u" #%1.%2"_s.arg(batch).arg(id) } }));
     }
     return messages;
 }
@@ -63,7 +64,7 @@ void reloadChatList(benchmark::State& state)
     ChatRoomPage page;
     page.resize(390, 844);
     page.layoutIfNeeded();
-    const QList<QJsonObject> versions[2] = { chat(1), allNew ? chat(1, 1) : chat(3) };
+    const QList<Api::ChatMessage> versions[2] = { chat(1), allNew ? chat(1, 1) : chat(3) };
     QWidget& target = wholePage ? static_cast<QWidget&>(page) : *page.table();
     QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
     int turn = 0;
@@ -89,14 +90,14 @@ void reloadLabelList(benchmark::State& state)
     QScrollArea area;
     area.resize(390, 700);
     area.setWidgetResizable(true);
-    const QList<QJsonObject> versions[2] = { chat(1), chat(3) };
+    const QList<Api::ChatMessage> versions[2] = { chat(1), chat(3) };
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     int turn = 0;
     for (auto _ : state) {
         auto* rows = new QWidget;
         auto* layout = new QVBoxLayout(rows);
-        for (const QJsonObject& message : versions[turn ^= 1]) {
-            const ChatRow row = ChatRow::fromJson(message, u"mimi"_s);
+        for (const Api::ChatMessage& message : versions[turn ^= 1]) {
+            const ChatRow row = ChatRow::from(message, u"mimi"_s);
             auto* label = makeLabel(row.header + row.text, Theme::ink(), systemFont(14));
             label->setWordWrap(true);
             layout->addWidget(label);

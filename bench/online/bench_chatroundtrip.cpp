@@ -53,10 +53,11 @@ QString prepare()
     Api::setBaseForTesting(server->base());
     bool signedIn = false;
     roundTrip([&](auto done) {
-        Api::login(Api::detached(), u"mimi"_s, u"bench-pass"_s, [&, done](bool ok, auto) {
-            signedIn = ok;
-            done();
-        });
+        Api::login(Api::detached(), u"mimi"_s, u"bench-pass"_s,
+            [&, done](const Api::Result<void>& result) {
+                signedIn = result.ok();
+                done();
+            });
     });
     if (!signedIn)
         return u"sign-in failed"_s;
@@ -73,8 +74,8 @@ QString prepare()
         bool ok = false;
         roundTrip([&](auto done) {
             Api::sendChat(Api::detached(), u"第 %1 句，晚上好 😺👍🏽"_s.arg(i),
-                [&, done](bool sent, auto) {
-                    ok = sent;
+                [&, done](const Api::Result<void>& sent) {
+                    ok = sent.ok();
                     done();
                 });
         });
@@ -125,10 +126,11 @@ BENCHMARK(roomPoll)->Iterations(2000)->Unit(benchmark::kMillisecond);
 void chatLoad80(benchmark::State& state)
 {
     measure(state, [](bool& ok, std::function<void()> done) {
-        Api::chat(Api::detached(), 80, [&ok, done](std::optional<QList<QJsonObject>> list, auto) {
-            ok = list && list->size() == 80;
-            done();
-        });
+        Api::chat(
+            Api::detached(), 80, [&ok, done](const Api::Result<QList<Api::ChatMessage>>& list) {
+                ok = list && list->size() == 80;
+                done();
+            });
     });
 }
 BENCHMARK(chatLoad80)->Iterations(2000)->Unit(benchmark::kMillisecond);

@@ -18,12 +18,12 @@ struct Captured {
 
 inline Api::Completion capture(const std::shared_ptr<Captured>& seen)
 {
-    return [seen](std::optional<QJsonObject> result, std::optional<QString> error) {
+    return [seen](Api::Result<QJsonObject> outcome) {
         ++seen->calls;
         seen->onMainThread = seen->onMainThread
             && QThread::currentThread() == QCoreApplication::instance()->thread();
-        seen->result = std::move(result);
-        seen->error = std::move(error);
+        seen->result = outcome ? std::optional(*outcome) : std::nullopt;
+        seen->error = outcome ? std::nullopt : std::optional(outcome.error());
     };
 }
 

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void withoutAnyBusTheTokenStillPersistsSilently();
     void secondProcessSeesTheKeychainToken();
     void signOutHoldsWhenTheStoreCannotConfirmIt();
+    void aTokenTheSignInDidNotLeaveDoesNotCount_data();
+    void aTokenTheSignInDidNotLeaveDoesNotCount();
     void writesAndRemovalsKeepTheirOrder();
 };
 
@@ -318,6 +320,47 @@ void AuthStoreTest::signOutHoldsWhenTheStoreCannotConfirmIt()
     QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
     AuthStore::reloadForTesting();
     QCOMPARE(AuthStore::token(), std::optional(u"new-session"_s));
+}
+
+void AuthStoreTest::aTokenTheSignInDidNotLeaveDoesNotCount_data()
+{
+    QTest::addColumn<QString>("signedIn"); // null: signed out before the item shows up
+    QTest::addColumn<bool>("keychain");
+    QTest::newRow("the old token back after sign-out") << QString() << true;
+    QTest::newRow("another token than the one signed in") << u"current"_s << true;
+    QTest::newRow("the old token back in the file") << QString() << false;
+}
+
+// The keyring reported the removal done while a lock only hid the item: unlocked again, it
+// holds the old token. A start after that must not sign the member in with it.
+void AuthStoreTest::aTokenTheSignInDidNotLeaveDoesNotCount()
+{
+    QFETCH(QString, signedIn);
+    QFETCH(bool, keychain);
+    AuthStore::setCredentialStoreEnabledForTesting(keychain);
+    bool stored = false;
+    AuthStore::setToken(u"old-session"_s, [&stored](bool kept) { stored = kept; });
+    AuthStore::setAccount(Account { u"mimi"_s });
+    QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
+    if (signedIn.isNull()) {
+        AuthStore::clear();
+    } else {
+        stored = false;
+        AuthStore::setToken(signedIn, [&stored](bool kept) { stored = kept; });
+        QTRY_VERIFY_WITH_TIMEOUT(stored, 10000);
+    }
+    AuthStore::reloadForTesting(); // every removal and write has been confirmed
+
+    // The store holds the old token again, behind the sign-in's back.
+    bool back = false;
+    CredentialStore::write(u"old-session"_s, [&back](bool kept) { back = kept; });
+    QTRY_VERIFY_WITH_TIMEOUT(back, 10000);
+
+    AuthStore::reloadForTesting(); // the next start
+    QVERIFY(!AuthStore::loggedIn());
+    QVERIFY(!AuthStore::token());
+    QVERIFY(!AuthStore::account());
+    QCOMPARE(runProbe({ u"absent"_s }).exitCode, 0);
 }
 
 // Sign in, out and in again in quick succession: the store's jobs run one after another, so

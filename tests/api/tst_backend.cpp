@@ -1,13 +1,13 @@
 // End to end against the real backend stand-in (xingwan-server) when it has been built:
-// a member signs in, the session survives a second process, the profile and the chat
-// work with the stored token. Skipped when the server binary is not there.
+// a member signs in, the session survives a second process, the profile and the chat work
+// with the stored token, and signing out ends the session on the backend too.
 #include "apitestsupport.h"
+#include "remotemember.h"
+#include "standin.h"
 #include <api/api.h>
 #include <api/authstore.h>
 
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,15 +16,16 @@ class BackendTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
+    void init();
     void wrongPasswordIsRefused();
     void loginRoundTrip();
+    void logoutEndsTheToken();
+    void signOutEndsTheSessionWithoutWaiting();
 
 private:
-    std::optional<std::pair<bool, std::optional<QString>>> login(const QString& pwd);
+    std::optional<Api::Result<void>> login(const QString& pwd);
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
+    std::unique_ptr<StandIn> m_server;
     const QString m_member = u"mimi"_s;
     const QString m_password = u"喵喵 pass-123"_s;
 };
@@ -32,51 +33,20 @@ private:
 void BackendTest::initTestCase()
 {
     useIsolatedStores();
-    const QString binary = qEnvironmentVariable("KL_SERVER_BIN");
-    if (binary.isEmpty() || !QFileInfo::exists(binary))
+    if (!StandIn::available())
         QSKIP("the backend stand-in is not built");
-    QVERIFY(m_dir.isValid());
-    const QString db = m_dir.filePath(u"backend.db"_s);
-
-    QProcess add;
-    add.start(binary, { u"add-member"_s, u"--db"_s, db, m_member, u"--nick"_s, u"咪咪"_s });
-    QVERIFY(add.waitForStarted());
-    add.write(m_password.toUtf8() + "\n");
-    add.closeWriteChannel();
-    QVERIFY(add.waitForFinished(60000));
-    QVERIFY2(add.exitCode() == 0, add.readAllStandardError().constData());
-
-    m_server.start(
-        binary, { u"serve"_s, u"--db"_s, db, u"--port"_s, u"0"_s, u"--threads"_s, u"2"_s });
-    QVERIFY(m_server.waitForStarted());
-    static const QRegularExpression listening(u"listening on ([^\\s]+):(\\d+)"_s);
-    QByteArray output;
-    QRegularExpressionMatch match;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (output += m_server.readAllStandardOutput(),
-            match = listening.match(QString::fromUtf8(output)), match.hasMatch()),
-        30000);
-    Api::setBaseForTesting(u"http://127.0.0.1:"_s + match.captured(2));
-    AuthStore::clear();
+    m_server = std::make_unique<StandIn>();
+    QCOMPARE(m_server->addMember(m_member, m_password, u"咪咪"_s), QString());
+    QCOMPARE(m_server->start(), QString());
+    Api::setBaseForTesting(m_server->base());
 }
 
-void BackendTest::cleanupTestCase()
-{
-    if (m_server.state() == QProcess::NotRunning)
-        return;
-    m_server.terminate();
-    if (!m_server.waitForFinished(10000)) {
-        m_server.kill();
-        m_server.waitForFinished();
-    }
-}
+void BackendTest::init() { AuthStore::clear(); }
 
-std::optional<std::pair<bool, std::optional<QString>>> BackendTest::login(const QString& pwd)
+std::optional<Api::Result<void>> BackendTest::login(const QString& pwd)
 {
-    std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::login(this, m_member, pwd, [&seen](bool ok, std::optional<QString> error) {
-        seen = { ok, error };
-    });
+    std::optional<Api::Result<void>> seen;
+    Api::login(this, m_member, pwd, [&seen](Api::Result<void> result) { seen = result; });
     if (!QTest::qWaitFor([&seen] { return seen.has_value(); }, 20000))
         return std::nullopt;
     return seen;
@@ -86,8 +56,8 @@ void BackendTest::wrongPasswordIsRefused()
 {
     const auto seen = login(u"wrong"_s);
     QVERIFY(seen);
-    QCOMPARE(seen->first, false);
-    QVERIFY(seen->second && !seen->second->isEmpty());
+    QVERIFY(!seen->ok());
+    QVERIFY(!seen->error().isEmpty());
     QVERIFY(!AuthStore::loggedIn());
 }
 
@@ -95,7 +65,7 @@ void BackendTest::loginRoundTrip()
 {
     const auto seen = login(m_password);
     QVERIFY(seen);
-    QVERIFY2(seen->first, qPrintable(seen->second.value_or(QString())));
+    QVERIFY2(seen->ok(), qPrintable(seen->ok() ? QString() : seen->error()));
     QVERIFY(AuthStore::loggedIn());
     QCOMPARE(::currentAccountName(), m_member);
 
@@ -114,18 +84,60 @@ void BackendTest::loginRoundTrip()
     QCOMPARE((*profile)->name(), m_member);
 
     std::optional<bool> sent;
-    Api::sendChat(this, u"你好，星湾 🐱"_s, [&sent](bool ok, std::optional<QString>) { sent = ok; });
+    Api::sendChat(
+        this, u"你好，星湾 🐱"_s, [&sent](Api::Result<void> result) { sent = result.ok(); });
     QTRY_VERIFY_WITH_TIMEOUT(sent.has_value(), 20000);
     QVERIFY(*sent);
     std::optional<QStringList> texts;
-    Api::chat(this, 80, [&texts](std::optional<QList<QJsonObject>> items, std::optional<QString>) {
+    Api::chat(this, 80, [&texts](Api::Result<QList<Api::ChatMessage>> messages) {
         QStringList all;
-        for (const QJsonObject& item : items.value_or(QList<QJsonObject> {}))
-            all.append(Api::string(item, u"text"_s));
+        for (const Api::ChatMessage& message : messages.value())
+            all.append(message.text);
         texts = all;
     });
     QTRY_VERIFY_WITH_TIMEOUT(texts.has_value(), 20000);
     QVERIFY(texts->contains(u"你好，星湾 🐱"_s));
+}
+
+void BackendTest::logoutEndsTheToken()
+{
+    QVERIFY(login(m_password).value_or(Api::Result<void>::failure({})).ok());
+    RemoteMember copy(m_server->base()); // the same token on another machine
+    copy.setToken(*AuthStore::token());
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 200);
+
+    std::optional<Api::Result<void>> first;
+    Api::logout(this, [&first](Api::Result<void> result) { first = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 20000);
+    QVERIFY(first->ok());
+    const QJsonObject after = copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
+    QCOMPARE(after.value("msg"_L1).toString(), u"请先登录"_s);
+
+    // The ended token cannot end anything again.
+    std::optional<Api::Result<void>> again;
+    Api::logout(this, [&again](Api::Result<void> result) { again = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(again.has_value(), 20000);
+    QVERIFY(!again->ok());
+    QCOMPARE(again->error(), u"请先登录"_s);
+}
+
+void BackendTest::signOutEndsTheSessionWithoutWaiting()
+{
+    QVERIFY(login(m_password).value_or(Api::Result<void>::failure({})).ok());
+    RemoteMember copy(m_server->base());
+    copy.setToken(*AuthStore::token());
+
+    Api::signOut();
+    // Signed out here at once, before the backend has answered.
+    QVERIFY(!AuthStore::loggedIn());
+    QVERIFY(!AuthStore::account());
+    QVERIFY(Api::requestsInFlightForTesting() > 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 20000);
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
 }
 
 QTEST_GUILESS_MAIN(BackendTest)

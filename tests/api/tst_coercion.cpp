@@ -1,5 +1,5 @@
 // The lenient readers and the query encoding, over JSON as the backend sends it.
-#include <api/api.h>
+#include <api/wire.h>
 
 #include <QJsonDocument>
 #include <QTest>

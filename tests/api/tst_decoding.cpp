@@ -75,14 +75,13 @@ void DecodingTest::envelope()
     QFETCH(QByteArray, body);
     QFETCH(bool, failed);
     QFETCH(QString, expected);
-    const Api::Outcome outcome = Api::decodeEnvelope(body);
-    QCOMPARE(outcome.error.has_value(), failed);
-    QCOMPARE(outcome.result.has_value(), !failed);
-    if (outcome.error)
-        QCOMPARE(*outcome.error, expected);
-    if (outcome.result)
-        QCOMPARE(QString::fromUtf8(QJsonDocument(*outcome.result).toJson(QJsonDocument::Compact)),
-            expected);
+    const Api::Result<QJsonObject> outcome = Api::decodeEnvelope(body);
+    QCOMPARE(!outcome, failed);
+    if (!outcome)
+        QCOMPARE(outcome.error(), expected);
+    else
+        QCOMPARE(
+            QString::fromUtf8(QJsonDocument(*outcome).toJson(QJsonDocument::Compact)), expected);
 }
 
 void DecodingTest::accountReader_data()

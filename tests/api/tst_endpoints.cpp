@@ -23,79 +23,71 @@ struct WireCase {
     QByteArray body; // JSON; empty: no body at all
 };
 
-// Names of the listed objects, or "error:<text>".
+// What a list call delivered: the names of its records, or "error:<text>".
+template <class T>
 QStringList describe(
-    const std::optional<QList<QJsonObject>>& items, const std::optional<QString>& error)
+    const Api::Result<QList<T>>& items, const std::function<QString(const T&)>& nameOf)
 {
-    if (error)
-        return { u"error:"_s + *error };
+    if (!items)
+        return { u"error:"_s + items.error() };
     QStringList names;
-    for (const QJsonObject& item : items.value_or(QList<QJsonObject> {}))
-        names.append(item.value("n"_L1).toString());
+    for (const T& item : *items)
+        names.append(nameOf(item));
     return names;
 }
 
 const QList<WireCase>& wireCases()
 {
     static const QList<WireCase> cases {
-        { "chat", [](QObject* r, Done d) { Api::chat(r, 80, [d](auto, auto) { d(); }); }, "GET",
+        { "chat", [](QObject* r, Done d) { Api::chat(r, 80, [d](auto) { d(); }); }, "GET",
             "/api/chat?limit=80", {} },
-        { "sendChat",
-            [](QObject* r, Done d) { Api::sendChat(r, u"你好 🐱"_s, [d](bool, auto) { d(); }); },
+        { "sendChat", [](QObject* r, Done d) { Api::sendChat(r, u"你好 🐱"_s, [d](auto) { d(); }); },
             "POST", "/api/chat", R"({"acc":"mimi","text":"你好 🐱"})" },
         { "rank, not encoded",
-            [](QObject* r, Done d) { Api::rank(r, u"coin&x=1"_s, [d](auto, auto) { d(); }); },
-            "GET", "/api/rank?by=coin&x=1", {} },
-        { "shop", [](QObject* r, Done d) { Api::shop(r, [d](auto, auto) { d(); }); }, "GET",
-            "/api/shop", {} },
-        { "buy", [](QObject* r, Done d) { Api::buy(r, u"hat-1"_s, [d](bool, auto) { d(); }); },
-            "POST", "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
-        { "board", [](QObject* r, Done d) { Api::board(r, [d](auto, auto) { d(); }); }, "GET",
+            [](QObject* r, Done d) { Api::rank(r, u"coin&x=1"_s, [d](auto) { d(); }); }, "GET",
+            "/api/rank?by=coin&x=1", {} },
+        { "shop", [](QObject* r, Done d) { Api::shop(r, [d](auto) { d(); }); }, "GET", "/api/shop",
+            {} },
+        { "buy", [](QObject* r, Done d) { Api::buy(r, u"hat-1"_s, [d](auto) { d(); }); }, "POST",
+            "/api/shop/buy", R"({"acc":"mimi","id":"hat-1"})" },
+        { "board", [](QObject* r, Done d) { Api::board(r, [d](auto) { d(); }); }, "GET",
             "/api/board", {} },
-        { "postBoard",
-            [](QObject* r, Done d) { Api::postBoard(r, u"喵"_s, [d](bool, auto) { d(); }); },
+        { "postBoard", [](QObject* r, Done d) { Api::postBoard(r, u"喵"_s, [d](auto) { d(); }); },
             "POST", "/api/board", R"({"acc":"mimi","text":"喵"})" },
-        { "online", [](QObject* r, Done d) { Api::online(r, [d](auto, auto) { d(); }); }, "GET",
+        { "online", [](QObject* r, Done d) { Api::online(r, [d](auto) { d(); }); }, "GET",
             "/api/online", {} },
-        { "friends", [](QObject* r, Done d) { Api::friends(r, [d](auto, auto) { d(); }); }, "GET",
+        { "friends", [](QObject* r, Done d) { Api::friends(r, [d](auto) { d(); }); }, "GET",
             "/api/friends", {} },
         { "friendRequest",
-            [](QObject* r, Done d) { Api::friendRequest(r, u"bob"_s, [d](bool, auto) { d(); }); },
-            "POST", "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
+            [](QObject* r, Done d) { Api::friendRequest(r, u"bob"_s, [d](auto) { d(); }); }, "POST",
+            "/api/friends/request", R"({"acc":"mimi","target":"bob"})" },
         { "messages, chinese partner",
-            [](QObject* r, Done d) { Api::messages(r, u"小明"_s, [d](auto, auto) { d(); }); },
-            "GET", "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
+            [](QObject* r, Done d) { Api::messages(r, u"小明"_s, [d](auto) { d(); }); }, "GET",
+            "/api/messages?with=%E5%B0%8F%E6%98%8E&acc=mimi", {} },
         { "messages, hostile partner",
-            [](QObject* r, Done d) {
-                Api::messages(r, u"a b&acc=x#y+%"_s, [d](auto, auto) { d(); });
-            },
+            [](QObject* r, Done d) { Api::messages(r, u"a b&acc=x#y+%"_s, [d](auto) { d(); }); },
             "GET", "/api/messages?with=a%20b%26acc%3Dx%23y%2B%25&acc=mimi", {} },
         { "sendMessage",
-            [](QObject* r, Done d) {
-                Api::sendMessage(r, u"bob"_s, u"hi"_s, [d](bool, auto) { d(); });
-            },
+            [](QObject* r, Done d) { Api::sendMessage(r, u"bob"_s, u"hi"_s, [d](auto) { d(); }); },
             "POST", "/api/messages", R"({"acc":"mimi","to":"bob","with":"bob","text":"hi"})" },
-        { "season", [](QObject* r, Done d) { Api::season(r, [d](auto, auto) { d(); }); }, "GET",
+        { "season", [](QObject* r, Done d) { Api::season(r, [d](auto) { d(); }); }, "GET",
             "/api/season", {} },
-        { "seasonMe", [](QObject* r, Done d) { Api::seasonMe(r, [d](auto, auto) { d(); }); }, "GET",
+        { "seasonMe", [](QObject* r, Done d) { Api::seasonMe(r, [d](auto) { d(); }); }, "GET",
             "/api/season/me?acc=mimi", {} },
-        { "seasonSignup",
-            [](QObject* r, Done d) { Api::seasonSignup(r, [d](bool, auto) { d(); }); }, "POST",
-            "/api/season/signup", R"({"acc":"mimi"})" },
-        { "seasonClaim", [](QObject* r, Done d) { Api::seasonClaim(r, [d](bool, auto) { d(); }); },
+        { "seasonSignup", [](QObject* r, Done d) { Api::seasonSignup(r, [d](auto) { d(); }); },
+            "POST", "/api/season/signup", R"({"acc":"mimi"})" },
+        { "seasonClaim", [](QObject* r, Done d) { Api::seasonClaim(r, [d](auto) { d(); }); },
             "POST", "/api/season/claim", R"({"acc":"mimi"})" },
-        { "points", [](QObject* r, Done d) { Api::points(r, [d](auto, auto) { d(); }); }, "GET",
+        { "points", [](QObject* r, Done d) { Api::points(r, [d](auto) { d(); }); }, "GET",
             "/api/points?acc=mimi", {} },
-        { "pointsSignin",
-            [](QObject* r, Done d) { Api::pointsSignin(r, [d](bool, auto) { d(); }); }, "POST",
-            "/api/points/signin", R"({"acc":"mimi"})" },
+        { "pointsSignin", [](QObject* r, Done d) { Api::pointsSignin(r, [d](auto) { d(); }); },
+            "POST", "/api/points/signin", R"({"acc":"mimi"})" },
         { "pointsExchange, a number",
             [](QObject* r, Done d) {
-                Api::pointsExchange(r, 9007199254740993, [d](bool, auto) { d(); });
+                Api::pointsExchange(r, 9007199254740993, [d](auto) { d(); });
             },
             "POST", "/api/points/exchange", R"({"acc":"mimi","amount":9007199254740993})" },
-        { "redeem",
-            [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto, auto) { d(); }); },
+        { "redeem", [](QObject* r, Done d) { Api::redeem(r, u"CAT-2024"_s, [d](auto) { d(); }); },
             "POST", "/api/redeem", R"({"acc":"mimi","code":"CAT-2024"})" },
         { "roomState",
             [](QObject* r, Done d) { Api::roomState(r, u"r 1/2"_s, [d](auto) { d(); }); }, "GET",
@@ -113,6 +105,10 @@ const QList<WireCase>& wireCases()
             "/api/health", {} },
         { "integrity", [](QObject* r, Done d) { Api::integrity(r, [d](bool, QString) { d(); }); },
             "GET", "/api/integrity", {} },
+        { "adminLog", [](QObject* r, Done d) { Api::adminLog(r, [d](auto) { d(); }); }, "GET",
+            "/api/admin/logs?limit=40", {} },
+        { "logout, an empty object", [](QObject* r, Done d) { Api::logout(r, [d](auto) { d(); }); },
+            "POST", "/api/logout", "{}" },
     };
     return cases;
 }
@@ -137,7 +133,7 @@ private Q_SLOTS:
     void flagShape();
     void roomShape_data();
     void roomShape();
-    void objectShapePassesTheResultOn();
+    void objectShapeReadsTheResult();
     void healthAndPingMeasureTheWait();
     void healthAndPingWhenRefused();
     void integrity_data();
@@ -233,8 +229,8 @@ void EndpointsTest::memberNameIsReadAtEachCall()
     QFETCH(QString, acc);
     AuthStore::setAccount(cached.isEmpty() ? std::nullopt : Account::fromJsonBytes(cached));
     int done = 0;
-    Api::points(this, [&done](auto, auto) { ++done; });
-    Api::sendChat(this, u"x"_s, [&done](bool, auto) { ++done; });
+    Api::points(this, [&done](auto) { ++done; });
+    Api::sendChat(this, u"x"_s, [&done](auto) { ++done; });
     QTRY_COMPARE_WITH_TIMEOUT(done, 2, 10000);
     QCOMPARE(m_server->requests().size(), 2);
     for (const RecordedRequest& sent : m_server->requests()) {
@@ -252,35 +248,38 @@ void EndpointsTest::listShapes_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("board: empty list falls back to messages")
-        << u"board"_s << QByteArray(R"({"list":[],"messages":[{"n":"m1"},{"n":"m2"}]})")
+        << u"board"_s << QByteArray(R"({"list":[],"messages":[{"acc":"m1"},{"acc":"m2"}]})")
         << QStringList { u"m1"_s, u"m2"_s };
     QTest::newRow("board: non-empty list wins")
-        << u"board"_s << QByteArray(R"({"list":[{"n":"l1"}],"messages":[{"n":"m1"}]})")
+        << u"board"_s << QByteArray(R"({"list":[{"acc":"l1"}],"messages":[{"acc":"m1"}]})")
         << QStringList { u"l1"_s };
     QTest::newRow("board: list of non-objects falls back")
-        << u"board"_s << QByteArray(R"({"list":[1,"x"],"messages":[{"n":"m1"}]})")
+        << u"board"_s << QByteArray(R"({"list":[1,"x"],"messages":[{"acc":"m1"}]})")
         << QStringList { u"m1"_s };
     QTest::newRow("chat: messages first")
-        << u"chat"_s << QByteArray(R"({"messages":[{"n":"m1"}],"list":[{"n":"l1"}]})")
+        << u"chat"_s << QByteArray(R"({"messages":[{"acc":"m1"}],"list":[{"acc":"l1"}]})")
         << QStringList { u"m1"_s };
     QTest::newRow("chat: list second")
-        << u"chat"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList { u"l1"_s };
+        << u"chat"_s << QByteArray(R"({"list":[{"acc":"l1"}]})") << QStringList { u"l1"_s };
     QTest::newRow("chat: inside data")
-        << u"chat"_s << QByteArray(R"({"ok":true,"data":{"messages":[{"n":"d1"}]}})")
+        << u"chat"_s << QByteArray(R"({"ok":true,"data":{"messages":[{"acc":"d1"}]}})")
         << QStringList { u"d1"_s };
     QTest::newRow("shop: no items, no error")
         << u"shop"_s << QByteArray(R"({"ok":true})") << QStringList {};
     QTest::newRow("shop: items") << u"shop"_s
-                                 << QByteArray(R"({"items":[{"n":"i1"},null,{"n":"i2"}]})")
+                                 << QByteArray(R"({"items":[{"id":"i1"},null,{"id":"i2"}]})")
                                  << QStringList { u"i1"_s, u"i2"_s };
     QTest::newRow("rank: falls back to rank")
-        << u"rank"_s << QByteArray(R"({"rank":[{"n":"r1"}]})") << QStringList { u"r1"_s };
+        << u"rank"_s << QByteArray(R"({"rank":[{"acc":"r1"}]})") << QStringList { u"r1"_s };
     QTest::newRow("online: falls back to online")
-        << u"online"_s << QByteArray(R"({"online":[{"n":"o1"}]})") << QStringList { u"o1"_s };
+        << u"online"_s << QByteArray(R"({"online":[{"acc":"o1"}]})") << QStringList { u"o1"_s };
     QTest::newRow("friends: falls back to friends")
-        << u"friends"_s << QByteArray(R"({"friends":[{"n":"f1"}]})") << QStringList { u"f1"_s };
+        << u"friends"_s << QByteArray(R"({"friends":[{"acc":"f1"}]})") << QStringList { u"f1"_s };
     QTest::newRow("messages: no second key")
-        << u"messages"_s << QByteArray(R"({"list":[{"n":"l1"}]})") << QStringList {};
+        << u"messages"_s << QByteArray(R"({"list":[{"acc":"l1"}]})") << QStringList {};
+    QTest::newRow("adminLog: list only")
+        << u"adminLog"_s << QByteArray(R"({"list":[{"acc":"boss"}],"logs":[{"acc":"x"}]})")
+        << QStringList { u"boss"_s };
     QTest::newRow("error text, no list")
         << u"board"_s << QByteArray(R"({"ok":false,"msg":"维护中"})")
         << QStringList { u"error:维护中"_s };
@@ -294,20 +293,36 @@ void EndpointsTest::listShapes()
     m_server->setReply({ 200, answer });
     std::optional<QStringList> seen;
     int calls = 0;
-    auto completion = [&](std::optional<QList<QJsonObject>> items, std::optional<QString> error) {
-        ++calls;
-        QCOMPARE(items.has_value(), !error.has_value());
-        seen = describe(items, error);
+    // Each list names its records by a field of its own.
+    auto named = [&](auto nameOf) {
+        return [&, nameOf](const auto& items) {
+            ++calls;
+            seen = describe(items, std::function(nameOf));
+        };
     };
     const QHash<QString, std::function<void()>> calls_ {
-        { u"board"_s, [&] { Api::board(this, completion); } },
-        { u"chat"_s, [&] { Api::chat(this, 80, completion); } },
-        { u"shop"_s, [&] { Api::shop(this, completion); } },
-        { u"rank"_s, [&] { Api::rank(this, u"coin"_s, completion); } },
-        { u"online"_s, [&] { Api::online(this, completion); } },
-        { u"friends"_s, [&] { Api::friends(this, completion); } },
-        { u"messages"_s, [&] { Api::messages(this, u"bob"_s, completion); } },
+        { u"board"_s,
+            [&] { Api::board(this, named([](const Api::BoardPost& p) { return p.acc; })); } },
+        { u"chat"_s,
+            [&] { Api::chat(this, 80, named([](const Api::ChatMessage& m) { return m.acc; })); } },
+        { u"shop"_s, [&] { Api::shop(this, named([](const Api::ShopItem& i) { return i.id; })); } },
+        { u"rank"_s,
+            [&] {
+                Api::rank(this, u"coin"_s, named([](const Api::RankEntry& e) { return e.acc; }));
+            } },
+        { u"online"_s,
+            [&] { Api::online(this, named([](const Api::OnlineMember& m) { return m.acc; })); } },
+        { u"friends"_s,
+            [&] { Api::friends(this, named([](const Api::Friend& f) { return f.acc; })); } },
+        { u"messages"_s,
+            [&] {
+                Api::messages(
+                    this, u"bob"_s, named([](const Api::DirectMessage& m) { return m.acc; }));
+            } },
+        { u"adminLog"_s,
+            [&] { Api::adminLog(this, named([](const Api::LogEntry& e) { return e.acc; })); } },
     };
+
     calls_.value(function)();
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
     QCOMPARE(calls, 1);
@@ -332,13 +347,12 @@ void EndpointsTest::flagShape()
     QFETCH(bool, ok);
     QFETCH(QString, error);
     m_server->setReply({ 200, answer });
-    std::optional<std::pair<bool, std::optional<QString>>> seen;
-    Api::buy(this, u"hat"_s, [&seen](bool flag, std::optional<QString> text) {
-        seen = { flag, text };
-    });
+    std::optional<Api::Result<void>> seen;
+    Api::buy(this, u"hat"_s, [&seen](Api::Result<void> result) { seen = std::move(result); });
     QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
-    QCOMPARE(seen->first, ok);
-    QCOMPARE(seen->second, ok ? std::nullopt : std::optional(error));
+    QCOMPARE(seen->ok(), ok);
+    if (!ok)
+        QCOMPARE(seen->error(), error);
 }
 
 void EndpointsTest::roomShape_data()
@@ -378,15 +392,23 @@ void EndpointsTest::roomShape()
         QCOMPARE(seen->value()->id, roomId);
 }
 
-void EndpointsTest::objectShapePassesTheResultOn()
+void EndpointsTest::objectShapeReadsTheResult()
 {
-    m_server->setReply({ 200, R"({"ok":true,"data":{"name":"S3","rank":[]}})" });
-    auto seen = std::make_shared<Captured>();
-    Api::season(this, capture(seen));
-    QTRY_COMPARE_WITH_TIMEOUT(seen->calls, 1, 10000);
-    QCOMPARE(seen->result,
-        std::optional(QJsonObject { { "name"_L1, u"S3"_s }, { "rank"_L1, QJsonArray() } }));
-    QCOMPARE(seen->error, std::nullopt);
+    m_server->setReply({ 200, R"({"ok":true,"data":{"name":"S3","signups":"7","rank":[]}})" });
+    std::optional<Api::Result<Api::Season>> seen;
+    Api::season(this, [&seen](Api::Result<Api::Season> season) { seen = std::move(season); });
+    QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+    QVERIFY(seen->ok());
+    QCOMPARE((*seen)->name, u"S3"_s);
+    QCOMPARE((*seen)->signups, qint64(7));
+    QVERIFY((*seen)->rank.startsWith(u"["_s)); // an array's text, as the lenient reader gives
+
+    m_server->setReply({ 200, R"({"ok":false,"msg":"赛季未开始"})" });
+    seen.reset();
+    Api::season(this, [&seen](Api::Result<Api::Season> season) { seen = std::move(season); });
+    QTRY_VERIFY_WITH_TIMEOUT(seen.has_value(), 10000);
+    QVERIFY(!seen->ok());
+    QCOMPARE(seen->error(), u"赛季未开始"_s);
 }
 
 void EndpointsTest::healthAndPingMeasureTheWait()
@@ -457,7 +479,7 @@ void EndpointsTest::integrity()
 void EndpointsTest::emptyCompletionsAreAllowed()
 {
     AuthStore::setToken(u"t"_s);
-    Api::request(this, u"GET"_s, u"/api/admin/logs?limit=40"_s, std::nullopt, {});
+    Api::adminLog(this, {});
     Api::refreshProfile(this, {});
     Api::buy(this, u"hat"_s, {});
     Api::board(this, {});

@@ -4,6 +4,7 @@
 #include <api/api.h>
 #include <api/authstore.h>
 #include <api/networkrequest.h>
+#include <api/wire.h>
 
 #include <QDir>
 #include <QJsonDocument>
@@ -273,18 +274,18 @@ void RequestTest::completionsArriveOnceInAnswerOrder()
             slow ? 400 : 0 };
     });
     QStringList order;
-    const auto record = [&order](std::optional<QJsonObject> result, std::optional<QString>) {
-        order.append(Api::string(result, u"n"_s));
+    const auto record = [&order](const Api::Result<QJsonObject>& result) {
+        order.append(result->value("n"_L1).toString());
     };
     auto slow = std::make_shared<Captured>();
     auto fast = std::make_shared<Captured>();
-    Api::request(this, u"GET"_s, u"/api/slow"_s, std::nullopt, [&, slow](auto r, auto e) {
-        capture(slow)(r, e);
-        record(r, e);
+    Api::request(this, u"GET"_s, u"/api/slow"_s, std::nullopt, [&, slow](auto r) {
+        capture(slow)(r);
+        record(r);
     });
-    Api::request(this, u"GET"_s, u"/api/fast"_s, std::nullopt, [&, fast](auto r, auto e) {
-        capture(fast)(r, e);
-        record(r, e);
+    Api::request(this, u"GET"_s, u"/api/fast"_s, std::nullopt, [&, fast](auto r) {
+        capture(fast)(r);
+        record(r);
     });
     // Never inside request() itself.
     QCOMPARE(slow->calls + fast->calls, 0);

@@ -67,10 +67,10 @@ void SessionTest::init()
 std::shared_ptr<LoginSeen> SessionTest::login(const QString& acc, const QString& pwd)
 {
     auto seen = std::make_shared<LoginSeen>();
-    Api::login(this, acc, pwd, [seen](bool ok, std::optional<QString> error) {
+    Api::login(this, acc, pwd, [seen](Api::Result<void> result) {
         ++seen->calls;
-        seen->ok = ok;
-        seen->error = std::move(error);
+        seen->ok = result.ok();
+        seen->error = result ? std::nullopt : std::optional(result.error());
     });
     return seen;
 }

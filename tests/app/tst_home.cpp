@@ -1,5 +1,5 @@
 #include "apptestsupport.h"
-#include "fakebackend.h"
+#include "testserver.h"
 
 #include <app/homeviewcontroller.h>
 #include <app/loginviewcontroller.h>
@@ -37,6 +37,45 @@ void cacheAccount(const QByteArray& json)
     AuthStore::reloadForTesting();
 }
 
+// The home menu as the member sees it, in button order: icon, label, the key it opens.
+struct Entry {
+    const char16_t* icon;
+    const char16_t* title;
+    const char16_t* key;
+};
+const Entry kMenu[] = {
+    { u"🎮", u"棋类训练", u"play.chess" },
+    { u"🏆", u"连胜排行", u"social.rank" },
+    { u"📅", u"赛季进阶赛", u"play.season-race" },
+    { u"💬", u"聊天室", u"social.chat" },
+    { u"👥", u"好友系统", u"social.friends" },
+    { u"✉️", u"私聊", u"social.dm" },
+    { u"🏠", u"用户小主页", u"account.profile" },
+    { u"📝", u"留言板", u"social.board" },
+    { u"🟢", u"在线列表", u"social.online-list" },
+    { u"🌟", u"赛季页", u"play.season" },
+    { u"📀", u"充值猫币", u"account.recharge" },
+    { u"📈", u"累充等级", u"account.recharge-lv" },
+    { u"🔮", u"今日运势", u"social.fortune" },
+    { u"🛍", u"商城", u"account.shop" },
+    { u"🧰", u"实用工具", u"tools.tools" },
+    { u"💳", u"星湾会员", u"account.member" },
+    { u"🧬", u"越狱定制", u"admin.customize" },
+    { u"🧩", u"巨魔商店", u"admin.trollstore" },
+    { u"📱", u"手机下载", u"tools.download" },
+    { u"🔑", u"兑换中心", u"account.redeem" },
+    { u"🐟", u"兑换小鱼干", u"account.fish" },
+    { u"🍖", u"投喂小猫", u"account.feed" },
+    { u"📋", u"记录页", u"admin.log" },
+    { u"📖", u"网站故事", u"social.story" },
+    { u"🌐", u"网络加速", u"tools.network" },
+    { u"🛡", u"病毒检测", u"tools.security" },
+    { u"⚙️", u"个人设置", u"account.setting" },
+    { u"📜", u"协议中心", u"account.terms" },
+    { u"📚", u"新手教程", u"social.tutorial" },
+    { u"📞", u"联系我们", u"social.contact" },
+};
+
 QAbstractButton* alertButton(QWidget* window, const QString& text)
 {
     auto* alert = window->findChild<Alert*>();
@@ -59,6 +98,7 @@ private slots:
     void nameAndBadgeWidths();
     void grid_data();
     void grid();
+    void menuEntries();
     void menuTapPushesRoutedPage_data();
     void menuTapPushesRoutedPage();
     void logoutCancel();
@@ -70,14 +110,14 @@ private:
         int width = MainWindow::kDefaultWidth, int height = MainWindow::kDefaultHeight);
 
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<TestServer> m_backend;
 };
 
 void HomeTest::init()
 {
     signOutForTest();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->start());
+    m_backend = std::make_unique<TestServer>();
+    QVERIFY(m_backend->listen());
     Api::setBaseForTesting(m_backend->base());
 }
 
@@ -180,7 +220,7 @@ void HomeTest::refreshOnLoad()
     QCOMPARE(home->nick()->text(), u"咪咪"_s);
     QCOMPARE(home->statValues().at(1)->text(), u"5"_s);
     QCOMPARE(m_backend->requests().size(), 1);
-    QCOMPARE(m_backend->requests().first().path, QByteArray("/api/me"));
+    QCOMPARE(m_backend->requests().first().target, QByteArray("/api/me"));
 }
 
 void HomeTest::nameAndBadgeWidths_data()
@@ -220,7 +260,7 @@ void HomeTest::nameAndBadgeWidths()
     const int badgeWidth = badgeAtMinimum ? 44 : badgeText + 18;
     QCOMPARE(badgeAtMinimum, badgeText + 18 <= 44);
     // The badge follows the name's width.
-    QCOMPARE(home->badge()->geometry(), QRect(96 + n + 10, 25, badgeWidth, 22));
+    QCOMPARE(home->badgeCard()->geometry(), QRect(96 + n + 10, 25, badgeWidth, 22));
 }
 
 void HomeTest::grid_data()
@@ -250,11 +290,11 @@ void HomeTest::grid()
     QCOMPARE(home->grid()->geometry(), QRect(16, y + 58, k, 600));
 
     const QList<KlButton*> buttons = home->gridButtons();
-    const QList<MenuItem>& menu = homeMenu();
     QCOMPARE(buttons.size(), 30);
     const int m = (k - 20) / 3;
     for (int i = 0; i < buttons.size(); ++i) {
-        QCOMPARE(buttons[i]->text(), menu[i].icon + u" "_s + menu[i].title);
+        QCOMPARE(buttons[i]->text(),
+            QString::fromUtf16(kMenu[i].icon) + u" "_s + QString::fromUtf16(kMenu[i].title));
         QCOMPARE(buttons[i]->geometry(), QRect((m + 10) * (i % 3), (i / 3) * 60, m, 50));
     }
     // The last entry is the third button of row 9.
@@ -263,6 +303,19 @@ void HomeTest::grid()
 
     const int contentHeight = qMax(height, y + 58 + 600 + 26 + bottomInset + 20);
     QCOMPARE(home->content()->size(), QSize(width, contentHeight));
+}
+
+// The thirty entries, keys included: a key is invisible on its button, so a swap would
+// otherwise only show as the wrong page.
+void HomeTest::menuEntries()
+{
+    const QList<MenuItem>& menu = homeMenu();
+    QCOMPARE(menu.size(), qsizetype(std::size(kMenu)));
+    for (qsizetype i = 0; i < menu.size(); ++i) {
+        QCOMPARE(menu[i].icon, QString::fromUtf16(kMenu[i].icon));
+        QCOMPARE(menu[i].title, QString::fromUtf16(kMenu[i].title));
+        QCOMPARE(menu[i].key, QString::fromUtf16(kMenu[i].key));
+    }
 }
 
 void HomeTest::menuTapPushesRoutedPage_data()
@@ -280,7 +333,7 @@ void HomeTest::menuTapPushesRoutedPage()
     QFETCH(int, index);
     HomeViewController* home = showHome();
     QVERIFY(home);
-    const MenuItem item = homeMenu().at(index);
+    const Entry& entry = kMenu[index];
     KlButton* button = home->gridButtons().at(index);
     home->scroll()->ensureWidgetVisible(button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -289,7 +342,8 @@ void HomeTest::menuTapPushesRoutedPage()
     QCOMPARE(stack->screens().size(), 2);
     QCOMPARE(stack->screens().first(), home);
     Screen* pushed = stack->top();
-    const std::unique_ptr<Screen> expected = Pages::build(item.key, item.title);
+    const std::unique_ptr<Screen> expected
+        = Pages::build(QString::fromUtf16(entry.key), QString::fromUtf16(entry.title));
     QCOMPARE(pushed->metaObject()->className(), expected->metaObject()->className());
     auto* pushedPage = qobject_cast<KlPage*>(pushed);
     auto* expectedPage = qobject_cast<KlPage*>(expected.get());
@@ -359,7 +413,13 @@ void HomeTest::logoutConfirm()
     QVERIFY(!AuthStore::token().has_value());
     QVERIFY(!AuthStore::account().has_value());
     QVERIFY(!QSettings().contains(u"kl.account"_s));
-    QCOMPARE(m_backend->requests().size(), 1);
+    // The backend is told to end the session, with the token the member had.
+    QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests().size(), 2, 10000);
+    const RecordedRequest& logout = m_backend->requests().at(1);
+    QCOMPARE(logout.method, QByteArray("POST"));
+    QCOMPARE(logout.target, QByteArray("/api/logout"));
+    QCOMPARE(logout.header("Authorization"), QByteArray("Bearer tok-gone"));
+    QCOMPARE(logout.body, QByteArray("{}"));
 }
 
 void HomeTest::headerStaysOnTop()

@@ -1,6 +1,6 @@
 #include "apptestsupport.h"
 
-#include "fakebackend.h"
+#include "testserver.h"
 #include <algorithm>
 
 #include <app/homeviewcontroller.h>
@@ -68,15 +68,15 @@ private:
     void tapLogin();
 
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<TestServer> m_backend;
     QPointer<LoginViewController> m_login;
 };
 
 void LoginTest::init()
 {
     signOutForTest();
-    m_backend = std::make_unique<FakeBackend>();
-    QVERIFY(m_backend->start());
+    m_backend = std::make_unique<TestServer>();
+    QVERIFY(m_backend->listen());
     m_backend->setReply(R"({"ok":false,"msg":"账号或密码错误"})");
     Api::setBaseForTesting(m_backend->base());
 
@@ -169,9 +169,9 @@ void LoginTest::sentAccountAndPassword()
     fill(account, password);
     tapLogin();
     QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests().size(), 1, 10000);
-    const FakeBackend::Request request = m_backend->requests().first();
+    const RecordedRequest request = m_backend->requests().first();
     QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, QByteArray("/api/login"));
+    QCOMPARE(request.target, QByteArray("/api/login"));
     const QJsonObject body = request.json();
     QCOMPARE(body.value(u"acc"_s).toString(), sentAccount);
     QCOMPARE(body.value(u"account"_s).toString(), sentAccount);
@@ -275,7 +275,7 @@ void LoginTest::failureWithoutText()
     fill(u"mimi"_s, u"pw"_s);
     tapLogin();
     QVERIFY(pending);
-    pending(false, std::nullopt);
+    pending(Api::Result<void>::failure(QString())); // a refusal with an empty text
     QCOMPARE(m_login->hintLabel()->text(), u"登录失败"_s);
     QCOMPARE(hintColor(m_login), Theme::error());
     QVERIFY(m_login->loginButton()->isEnabled());

@@ -1,7 +1,7 @@
 // The home screen's thirty entries, walked through real clicks: each opens a screen of its
 // own (never the fallback, for the keys wired so far) and comes back with its back button.
 #include "apptestsupport.h"
-#include "fakebackend.h"
+#include "testserver.h"
 
 #include <app/appdelegate.h>
 #include <app/homeviewcontroller.h>
@@ -140,8 +140,8 @@ void MenuWalkTest::routes()
 
 void MenuWalkTest::everyEntryOpensAndReturns()
 {
-    FakeBackend backend; // the pages' requests never leave this machine
-    QVERIFY(backend.start());
+    TestServer backend; // the pages' requests never leave this machine
+    QVERIFY(backend.listen());
     backend.setReply(R"({"ok":false,"msg":"演示后端"})");
     Api::setBaseForTesting(backend.base());
     AuthStore::setToken(u"tok"_s);

@@ -1,6 +1,7 @@
 #include "apptestsupport.h"
-#include "fakebackend.h"
+#include "remotemember.h"
 #include "standin.h"
+#include "testserver.h"
 
 #include <app/appdelegate.h>
 #include <app/homeviewcontroller.h>
@@ -51,8 +52,8 @@ void SessionTest::launchScreen()
     QFETCH(std::optional<QString>, token);
     QFETCH(bool, home);
     // The home screen's refresh must not reach anything real.
-    FakeBackend backend;
-    QVERIFY(backend.start());
+    TestServer backend;
+    QVERIFY(backend.listen());
     backend.setReply(R"({"ok":false})");
     Api::setBaseForTesting(backend.base());
     if (token)
@@ -147,6 +148,10 @@ void SessionTest::signInLookAroundSignOut()
     QTRY_COMPARE_WITH_TIMEOUT(home->nick()->text(), u"咪咪"_s, 20000);
 
     // Sign out.
+    RemoteMember copy(server.base()); // the same token, kept elsewhere
+    copy.setToken(AuthStore::token().value_or(QString()));
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 200);
     QTest::mouseClick(home->logoutButton(), Qt::LeftButton);
     auto* alert = window->findChild<Alert*>();
     QVERIFY(alert);
@@ -156,6 +161,10 @@ void SessionTest::signInLookAroundSignOut()
     AuthStore::reloadForTesting();
     QVERIFY(!AuthStore::loggedIn());
     QVERIFY(!AuthStore::account());
+    // The backend has ended the session: the token opens nothing any more.
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 20000);
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
 }
 
 QTEST_MAIN(SessionTest)

@@ -7,6 +7,7 @@
 #include <api/authstore.h>
 #include <ui/alert.h>
 #include <ui/fonts.h>
+#include <ui/glasscard.h>
 #include <ui/klbutton.h>
 #include <ui/navigationstack.h>
 #include <ui/repeatingtask.h>
@@ -133,6 +134,37 @@ void waitTicks(int count)
 }
 
 // The page as a window of its own, the size of a phone.
+struct CounterCase {
+    const char* name;
+    QString text;
+    int count; // characters as a member sees them
+    bool refused; // the backend would refuse it: the counter shows the error colour
+};
+
+const QList<CounterCase>& counterCases()
+{
+    static const QString marks7 = u"\u0301\u0302\u0303\u0304\u0306\u0307\u0308"_s;
+    static const QList<CounterCase> cases {
+        { "ascii", u"hello"_s, 5, false },
+        { "chinese", u"星湾你好"_s, 4, false },
+        { "emoji with skin tone", u"👍🏽"_s, 1, false },
+        { "family joined by ZWJ, 7 code points", u"👨‍👩‍👧‍👦"_s, 1, false },
+        { "two flags", u"🇨🇳🇯🇵"_s, 2, false },
+        { "combining marks", u"e\u0301\u0302x"_s, 2, false },
+        { "keycap", u"1\uFE0F\u20E3"_s, 1, false },
+        { "heart with selector", u"❤️"_s, 1, false },
+        { "e + 7 combining marks", u"e"_s + marks7, 1, false },
+        { "e + 8 combining marks", u"e"_s + marks7 + u"\u030A"_s, 1, true },
+        { "e + 8 marks amid text", u"喵 e"_s + marks7 + u"\u030A 喵"_s, 5, true },
+        { "kiss with skin tones, 10 code points", u"👩🏽‍❤️‍💋‍👨🏻"_s, 1,
+            true },
+        { "200", QString(200, u'a'), 200, false },
+        { "201", QString(199, u'a') + u"👍🏽🇨🇳"_s, 201, true },
+        { "250", QString(250, u'喵'), 250, true },
+    };
+    return cases;
+}
+
 void showPage(ChatRoomPage& page)
 {
     page.resize(390, 844);
@@ -159,9 +191,11 @@ private Q_SLOTS:
     void rowHeaders();
     void counter_data();
     void counter();
+    void counterAgreesWithTheBackend();
     void sendsTrimmedAndCut_data();
     void sendsTrimmedAndCut();
     void spacesOnlySendNothing();
+    void returnKeyWaitsLikeTheButton();
     void failedSendGivesTheTextBack_data();
     void failedSendGivesTheTextBack();
     void emojiPanel();
@@ -197,7 +231,7 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
 
     bool signedIn = false;
     Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](bool ok, std::optional<QString>) { signedIn = ok; });
+        [&](Api::Result<void> result) { signedIn = result.ok(); });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
     RemoteMember ahua(server->base());
     QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
@@ -259,7 +293,7 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
     server.reset();
     std::optional<QString> expected;
     Api::sendChat(Api::detached(), u"x"_s,
-        [&](bool, std::optional<QString> error) { expected = error.value_or(u"?"_s); });
+        [&](Api::Result<void> result) { expected = result ? u"?"_s : result.error(); });
     QTRY_VERIFY_WITH_TIMEOUT(expected.has_value(), 20000);
     QVERIFY2(expected->startsWith(u"网络错误："_s), qPrintable(*expected));
     page.input()->insert(u"还在吗"_s);
@@ -461,35 +495,54 @@ void ChatRoomPageTest::counter_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
-    QTest::newRow("ascii") << u"hello"_s << 5;
-    QTest::newRow("chinese") << u"星湾你好"_s << 4;
-    QTest::newRow("emoji with skin tone") << u"👍🏽"_s << 1;
-    QTest::newRow("family joined by ZWJ") << u"👨‍👩‍👧‍👦"_s << 1;
-    QTest::newRow("two flags") << u"🇨🇳🇯🇵"_s << 2;
-    QTest::newRow("combining marks") << u"e\u0301\u0302x"_s << 2;
-    QTest::newRow("keycap") << u"1\uFE0F\u20E3"_s << 1;
-    QTest::newRow("heart with selector") << u"❤️"_s << 1;
-    QTest::newRow("200") << QString(200, u'a') << 200;
-    QTest::newRow("201") << QString(199, u'a') + u"👍🏽🇨🇳"_s << 201;
-    QTest::newRow("250") << QString(250, u'喵') << 250;
+    QTest::addColumn<bool>("refused");
+    for (const CounterCase& row : counterCases())
+        QTest::newRow(row.name) << row.text << row.count << row.refused;
 }
 
 void ChatRoomPageTest::counter()
 {
     QFETCH(QString, text);
     QFETCH(int, count);
+    QFETCH(bool, refused);
     ChatRoomPage page;
     page.resize(390, 844);
     page.layoutIfNeeded();
+    QCOMPARE(page.countLabel()->text(), u"0/200"_s);
     page.input()->setText(text);
     QCOMPARE(page.countLabel()->text(), QString::number(count) + u"/200"_s);
-    QCOMPARE(textColor(page.countLabel()), count > 200 ? Theme::error() : Theme::faint());
+    QCOMPARE(textColor(page.countLabel()), refused ? Theme::error() : Theme::faint());
     QCOMPARE(graphemeCount(text), count);
     // Typing goes on past 200.
     QCOMPARE(page.input()->text(), text);
     page.input()->clear();
     QCOMPARE(page.countLabel()->text(), u"0/200"_s);
     QCOMPARE(textColor(page.countLabel()), Theme::faint());
+}
+
+// The counter's colour and the backend's answer agree: what the counter marks is refused,
+// what it leaves alone is accepted.
+void ChatRoomPageTest::counterAgreesWithTheBackend()
+{
+    if (!StandIn::available())
+        QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
+    StandIn server;
+    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s), QString());
+    QCOMPARE(server.start(), QString());
+    RemoteMember mimi(server.base());
+    QVERIFY(mimi.login(u"mimi"_s, u"pass-mimi"_s));
+    ChatRoomPage page;
+    page.resize(390, 844);
+    page.layoutIfNeeded();
+    for (const CounterCase& row : counterCases()) {
+        page.input()->setText(row.text);
+        const bool red = textColor(page.countLabel()) == Theme::error();
+        const QJsonObject answer = mimi.call("POST", u"/api/chat"_s, { { u"text"_s, row.text } });
+        QVERIFY2(mimi.lastStatus() != 0, row.name);
+        QVERIFY2(answer.value("ok"_L1).toBool() != red,
+            qPrintable(
+                QString::fromLatin1(row.name) + u": "_s + answer.value("msg"_L1).toString()));
+    }
 }
 
 void ChatRoomPageTest::sendsTrimmedAndCut_data()
@@ -557,6 +610,44 @@ void ChatRoomPageTest::spacesOnlySendNothing()
     QVERIFY(page.sendButton()->isEnabled());
     QCOMPARE(Api::requestsInFlightForTesting(), 0);
     QVERIFY(chatPosts(server).isEmpty());
+}
+
+// While a line is on its way "发送" is disabled, and the return key does what the disabled
+// button does: nothing, so a second line never overtakes the first.
+void ChatRoomPageTest::returnKeyWaitsLikeTheButton()
+{
+    TestServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const RecordedRequest& request) -> CannedReply {
+        if (request.method == "POST")
+            return { 200, R"({"ok":true,"id":9})" };
+        return { 200, sampleChat() };
+    });
+    Api::setBaseForTesting(server.base());
+    ChatRoomPage page;
+    showPage(page);
+    page.tapToggleAuto();
+    QTRY_COMPARE(chatLoads(server), 1);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+
+    server.setHolding(true);
+    page.input()->insert(u"第一句"_s); // the test keyboard types ASCII only
+    QTest::keyClick(page.input(), Qt::Key_Return);
+    QCOMPARE(Api::requestsInFlightForTesting(), 1);
+    QVERIFY(!page.sendButton()->isEnabled());
+    page.input()->insert(u"第二句"_s);
+    QTest::keyClick(page.input(), Qt::Key_Return);
+    QCOMPARE(Api::requestsInFlightForTesting(), 1); // nothing more went out
+    QCOMPARE(page.input()->text(), u"第二句"_s);
+
+    QTRY_COMPARE(chatPosts(server).size(), 1);
+    server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(page.sendButton()->isEnabled(), 10000);
+    QTest::keyClick(page.input(), Qt::Key_Return); // now it sends
+    QTRY_COMPARE_WITH_TIMEOUT(chatPosts(server).size(), 2, 10000);
+    QCOMPARE(chatPosts(server)[0].value("text"_L1).toString(), u"第一句"_s);
+    QCOMPARE(chatPosts(server)[1].value("text"_L1).toString(), u"第二句"_s);
+    QCOMPARE(page.input()->text(), QString());
 }
 
 void ChatRoomPageTest::failedSendGivesTheTextBack_data()

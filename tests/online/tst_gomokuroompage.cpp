@@ -92,7 +92,7 @@ void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
 
     bool signedIn = false;
     Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](bool ok, std::optional<QString>) { signedIn = ok; });
+        [&](Api::Result<void> result) { signedIn = result.ok(); });
     QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
 
     RemoteMember ahua(server.base());

@@ -50,7 +50,7 @@ struct Table {
         Api::setBaseForTesting(server.base());
         bool signedIn = false;
         Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-            [&](bool ok, std::optional<QString>) { signedIn = ok; });
+            [&](Api::Result<void> result) { signedIn = result.ok(); });
         if (!QTest::qWaitFor([&] { return signedIn; }, 60000))
             return u"mimi could not sign in"_s;
         ahua = std::make_unique<RemoteMember>(server.base());
@@ -78,7 +78,8 @@ QString openAndJoin(RoomPage& page, Table& table)
         u"/api/rooms/join"_s, { { "id"_L1, id }, { "game"_L1, Api::wire(page.game()) } });
     if (!joined.value("ok"_L1).toBool())
         return {};
-    QTest::qWaitFor([&] { return page.room()->state == Api::RoomState::Playing; }, kWait);
+    if (!QTest::qWaitFor([&] { return page.room()->state == Api::RoomState::Playing; }, kWait))
+        return {};
     return id;
 }
 

@@ -1,5 +1,6 @@
 // The profile, settings and administrators' log pages, against the real backend stand-in.
 #include "pagetestsupport.h"
+#include "remotemember.h"
 #include "routedpage.h"
 #include "standin.h"
 
@@ -29,7 +30,7 @@ bool signIn(const QString& base, const QString& name)
     Api::setBaseForTesting(base);
     QObject receiver;
     std::optional<bool> done;
-    Api::login(&receiver, name, kPassword, [&](bool ok, std::optional<QString>) { done = ok; });
+    Api::login(&receiver, name, kPassword, [&](Api::Result<void> result) { done = result.ok(); });
     // Password hashing makes the answer take a moment, more so under sanitizers.
     if (!QTest::qWaitFor([&done] { return done.has_value(); }, 60000))
         return false;
@@ -179,7 +180,9 @@ void AccountPagesTest::adminLog()
 
 void AccountPagesTest::logEntryText()
 {
-    const auto entry = [](const char* json) { return QJsonDocument::fromJson(json).object(); };
+    const auto entry = [](const char* json) {
+        return Api::LogEntry::fromJson(QJsonDocument::fromJson(json).object());
+    };
     QCOMPARE(AdminLogPage::entryText(
                  entry(R"({"time":"2026-11-13 08:00","acc":"admin","text":"","action":"ban"})")),
         u"2026-11-13 08:00  admin\nban"_s);
@@ -211,12 +214,18 @@ void AccountPagesTest::settingsClearReturnsToLogin()
     QTRY_COMPARE_WITH_TIMEOUT(rowTexts(*settings).last(), u"资料已刷新 ✓"_s, 20000);
     QVERIFY(saveScreenshot(delegate->window(), u"pages-settings"_s));
 
+    RemoteMember copy(m_server->base()); // the same token, kept elsewhere
+    copy.setToken(AuthStore::token().value_or(QString()));
     QTest::mouseClick(buttonRow(*settings, u"清空本地缓存（重新登录）"_s), Qt::LeftButton);
     QCOMPARE(stack->screens().size(), 1);
     QVERIFY(qobject_cast<LoginViewController*>(stack->top()));
     QTRY_VERIFY(!settings); // the old stack is gone
     QVERIFY(!AuthStore::loggedIn());
     QVERIFY(!AuthStore::account());
+    // The session has ended on the backend as well.
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, 20000);
+    copy.call("GET", u"/api/me"_s);
+    QCOMPARE(copy.lastStatus(), 401);
 
     // The next start shows the login screen too.
     delegate.reset();

@@ -33,11 +33,11 @@ QStringList paragraphTexts(const KlPage& page)
     return texts;
 }
 
-QList<QJsonObject> elements(const QByteArray& json)
+QList<Api::BoardPost> posts(const QByteArray& json)
 {
-    QList<QJsonObject> list;
+    QList<Api::BoardPost> list;
     for (const QJsonValue& value : QJsonDocument::fromJson(json).array())
-        list.append(value.toObject());
+        list.append(Api::BoardPost::fromJson(value.toObject()));
     return list;
 }
 
@@ -51,8 +51,6 @@ private Q_SLOTS:
     void listPattern();
     void actionPattern_data();
     void actionPattern();
-    void displayName_data();
-    void displayName();
     void trimming_data();
     void trimming();
     void pageClosedMidRequest_data();
@@ -73,7 +71,6 @@ void CommunityPageTest::initTestCase()
 
 void CommunityPageTest::listPattern_data()
 {
-    QTest::addColumn<bool>("hasList");
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<QString>("error"); // null: none
     QTest::addColumn<QString>("emptyText");
@@ -81,35 +78,28 @@ void CommunityPageTest::listPattern_data()
 
     const QString empty = u"还没有留言，来写第一条吧。"_s;
     QTest::newRow("error text shown exactly")
-        << false << QByteArray() << u"网络错误：Connection refused"_s << empty
+        << QByteArray() << u"网络错误：Connection refused"_s << empty
         << QStringList { u"网络错误：Connection refused"_s };
-    QTest::newRow("an error wins over a list")
-        << true << QByteArray(R"([{"t":"a"}])") << u"维护中"_s << empty
-        << QStringList { u"维护中"_s };
-    QTest::newRow("no list") << false << QByteArray() << QString() << empty
-                             << QStringList { empty };
-    QTest::newRow("empty list") << true << QByteArray("[]") << QString() << empty
-                                << QStringList { empty };
+    QTest::newRow("empty list") << QByteArray("[]") << QString() << empty << QStringList { empty };
     QTest::newRow("empty list, no empty text")
-        << true << QByteArray("[]") << QString() << QString() << QStringList {};
+        << QByteArray("[]") << QString() << QString() << QStringList {};
     QTest::newRow("rows in order")
-        << true << QByteArray(R"([{"t":"一"},{"t":"二 🐱"},{"t":"<b>三</b>"}])") << QString()
+        << QByteArray(R"([{"text":"一"},{"text":"二 🐱"},{"text":"<b>三</b>"}])") << QString()
         << empty << QStringList { u"一"_s, u"二 🐱"_s, u"<b>三</b>"_s };
 }
 
 void CommunityPageTest::listPattern()
 {
-    QFETCH(bool, hasList);
     QFETCH(QByteArray, list);
     QFETCH(QString, error);
     QFETCH(QString, emptyText);
     QFETCH(QStringList, rows);
     CommunityPage page(u"留言板"_s, u"说点什么"_s, u"📝"_s);
     page.loadViewIfNeeded();
-    const CommunityPage::Items items
-        = hasList ? CommunityPage::Items(elements(list)) : std::nullopt;
-    page.showList(items, error.isNull() ? std::nullopt : std::optional(error), emptyText,
-        [&page](const QJsonObject& element) { page.paragraph(Api::string(element, u"t"_s)); });
+    const auto items = error.isNull() ? Api::Result<QList<Api::BoardPost>>(posts(list))
+                                      : Api::Result<QList<Api::BoardPost>>::failure(error);
+    page.showList<Api::BoardPost>(
+        items, emptyText, [&page](const Api::BoardPost& post) { page.paragraph(post.text); });
     QCOMPARE(paragraphTexts(page), rows);
     if (QTest::currentDataTag() == QByteArrayLiteral("rows in order")) {
         page.resize(390, 844);
@@ -125,7 +115,7 @@ void CommunityPageTest::actionPattern_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("success") << true << QString() << u"已发布 ✓"_s;
     QTest::newRow("failure with the backend's text") << false << u"内容太长"_s << u"内容太长"_s;
-    QTest::newRow("failure without a text") << false << QString() << u"发布失败"_s;
+    QTest::newRow("failure with an empty text") << false << QString() << u"发布失败"_s;
 }
 
 void CommunityPageTest::actionPattern()
@@ -137,27 +127,9 @@ void CommunityPageTest::actionPattern()
     page.loadViewIfNeeded();
     int after = 0;
     page.actionCompletion(u"已发布 ✓"_s, u"发布失败"_s, [&after] { ++after; })(
-        ok, error.isNull() ? std::nullopt : std::optional(error));
+        ok ? Api::Result<void>::success() : Api::Result<void>::failure(error));
     QCOMPARE(paragraphTexts(page), QStringList { shown });
     QCOMPARE(after, ok ? 1 : 0);
-}
-
-void CommunityPageTest::displayName_data()
-{
-    QTest::addColumn<QByteArray>("element");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("nick") << QByteArray(R"({"nick":"小咪","acc":"mimi"})") << u"小咪"_s;
-    QTest::newRow("empty nick") << QByteArray(R"({"nick":"","acc":"u7"})") << u"u7"_s;
-    QTest::newRow("no nick") << QByteArray(R"({"acc":"u7"})") << u"u7"_s;
-    QTest::newRow("number acc") << QByteArray(R"({"acc":42})") << u"42"_s;
-    QTest::newRow("nothing") << QByteArray("{}") << QString();
-}
-
-void CommunityPageTest::displayName()
-{
-    QFETCH(QByteArray, element);
-    QFETCH(QString, name);
-    QCOMPARE(CommunityPage::displayName(QJsonDocument::fromJson(element).object()), name);
 }
 
 void CommunityPageTest::trimming_data()
@@ -199,16 +171,17 @@ void CommunityPageTest::pageClosedMidRequest()
     QPointer<CommunityPage> page = new CommunityPage(u"留言板"_s, QString(), u"📝"_s);
     page->loadViewIfNeeded();
     if (kind == "list"_L1)
-        Api::board(page, page->listCompletion(u"空"_s, [p = page.data()](const QJsonObject& e) {
-            p->paragraph(CommunityPage::displayName(e));
-        }));
+        Api::board(page,
+            page->listCompletion<Api::BoardPost>(
+                u"空"_s, [p = page.data()](const Api::BoardPost& post) {
+                    p->paragraph(post.displayName());
+                }));
     else if (kind == "action"_L1)
         Api::postBoard(page, u"喵"_s, page->actionCompletion(u"已发布 ✓"_s, u"发布失败"_s));
     else if (kind == "flag"_L1)
-        Api::pointsSignin(
-            page, [p = page.data()](bool, std::optional<QString>) { p->paragraph(u"x"_s); });
+        Api::pointsSignin(page, [p = page.data()](auto) { p->paragraph(u"x"_s); });
     else
-        Api::points(page, [p = page.data()](auto, auto) { p->paragraph(u"x"_s); });
+        Api::points(page, [p = page.data()](auto) { p->paragraph(u"x"_s); });
     delete page.data();
     QVERIFY(!page);
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, 10000);
@@ -225,8 +198,8 @@ void CommunityPageTest::answersArriveOnAnOpenPage()
     CommunityPage page(u"好友"_s, QString(), u"👥"_s);
     page.loadViewIfNeeded();
     Api::friends(&page,
-        page.listCompletion(u"还没有好友，先加一个吧。"_s,
-            [&page](const QJsonObject& e) { page.kv(CommunityPage::displayName(e), u"好友"_s); }));
+        page.listCompletion<Api::Friend>(u"还没有好友，先加一个吧。"_s,
+            [&page](const Api::Friend& member) { page.kv(member.displayName(), u"好友"_s); }));
     QTRY_COMPARE_WITH_TIMEOUT(page.rows().size(), 2, 10000);
     QCOMPARE(paragraphTexts(page), (QStringList { u"小咪"_s, u"u7"_s }));
 }

@@ -45,7 +45,7 @@ bool signIn(const QString& base, const QString& name)
     }
     QObject receiver;
     std::optional<bool> done;
-    Api::login(&receiver, name, kPassword, [&](bool ok, std::optional<QString>) { done = ok; });
+    Api::login(&receiver, name, kPassword, [&](Api::Result<void> result) { done = result.ok(); });
     // Password hashing makes the answer take a moment, more so under sanitizers.
     if (!QTest::qWaitFor([&done] { return done.has_value(); }, 60000) || !*done)
         return false;
@@ -414,7 +414,7 @@ void EconomyPagesTest::redeemRefused()
 
 void EconomyPagesTest::redeemGains_data()
 {
-    QTest::addColumn<QByteArray>("answer"); // empty: no object at all
+    QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("text");
     QTest::newRow("coin") << QByteArray(R"({"coin":50,"days":0})") << u"兑换成功：+50 猫币"_s;
     QTest::newRow("days") << QByteArray(R"({"coin":0,"days":7})") << u"兑换成功：+7 天会员"_s;
@@ -425,16 +425,15 @@ void EconomyPagesTest::redeemGains_data()
     QTest::newRow("neither") << QByteArray(R"({"coin":0,"days":0})") << u"兑换成功"_s;
     QTest::newRow("negative") << QByteArray(R"({"coin":-5,"days":-1})") << u"兑换成功"_s;
     QTest::newRow("keys missing") << QByteArray("{}") << u"兑换成功"_s;
-    QTest::newRow("no object") << QByteArray() << u"兑换成功"_s;
 }
 
 void EconomyPagesTest::redeemGains()
 {
     QFETCH(QByteArray, answer);
     QFETCH(QString, text);
-    const std::optional<QJsonObject> object
-        = answer.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(answer).object());
-    QCOMPARE(RedeemPage::successText(object), text);
+    QCOMPARE(RedeemPage::successText(
+                 Api::Redemption::fromJson(QJsonDocument::fromJson(answer).object())),
+        text);
 }
 
 void EconomyPagesTest::redeemThenMembership()

@@ -126,7 +126,7 @@ bool SocialPagesTest::signIn(const QString& name)
     Api::setBaseForTesting(m_demo->base());
     QObject receiver;
     std::optional<bool> done;
-    Api::login(&receiver, name, kPassword, [&](bool ok, std::optional<QString>) { done = ok; });
+    Api::login(&receiver, name, kPassword, [&](Api::Result<void> result) { done = result.ok(); });
     // Password hashing makes the answer take a moment, more so under sanitizers.
     if (!QTest::qWaitFor([&done] { return done.has_value(); }, 60000) || !*done)
         return false;

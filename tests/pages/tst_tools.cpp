@@ -11,7 +11,9 @@
 
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTest>
 #include <QUrl>
@@ -98,11 +100,17 @@ void ToolsTest::texts_data()
                             << u"星湾后端延迟：300 ms\n网络较差，建议切换网络"_s;
     QTest::newRow("probes") << ToolsTexts::probesText({ u"80 ms"_s, u"95 ms"_s, u"130 ms"_s })
                             << u"星湾后端延迟：80 ms / 95 ms / 130 ms\n延迟低于 300ms 属于正常。"_s;
+    QTest::newRow("device") << ToolsTexts::deviceLines(
+        { u"x86_64"_s, u"debian"_s, u"12"_s, u"cat-pc"_s, u"6F1C2A4E-93B7-4D58-A0E2-5B8C7D914F36"_s,
+            390, 844 })
+                                   .join(u'\n')
+                            << u"设备：x86_64\n系统：debian 12\n名称：cat-pc\n"
+                               u"标识：6F1C2A4E-93B7-4D58-A0E2-5B8C7D914F36\n屏幕：390×844"_s;
     QTest::newRow("device without identifier")
         << ToolsTexts::deviceLines(
-               { u"x86_64"_s, u"debian"_s, u"12"_s, u"cat-pc"_s, {}, 390, 844, {}, {}, {}, {} })
+               { u"arm64"_s, u"ios"_s, u"18.6.2"_s, u"咪咪的手机"_s, {}, 1179, 2556 })
                .join(u'\n')
-        << u"设备：x86_64\n系统：debian 12\n名称：cat-pc\n标识：-\n屏幕：390×844"_s;
+        << u"设备：arm64\n系统：ios 18.6.2\n名称：咪咪的手机\n标识：-\n屏幕：1179×2556"_s;
     QTest::newRow("logged-out failure")
         << ToolsTexts::diagnosisText(
                u"https://x.example"_s, false, u"网络连接失败"_s, 12, false, std::nullopt)
@@ -247,16 +255,21 @@ void ToolsTest::diagnosis()
 
 void ToolsTest::deviceFacts()
 {
-    // Read from this machine, never made up: what Qt reports is what the page shows.
+    // Exactly the five facts, read from this machine, never made up.
     auto page = openPage<ToolsPage>(u"实用工具"_s);
     QTest::mouseClick(buttonRow(*page, u"设备信息"_s), Qt::LeftButton);
-    const ToolsTexts::DeviceFacts facts = ToolsTexts::readDeviceFacts();
-    QCOMPARE(page->output()->text(), ToolsTexts::deviceLines(facts).join(u'\n'));
-    QCOMPARE(facts.systemName, QSysInfo::productType());
-    QVERIFY(!facts.model.isEmpty());
-    QVERIFY(facts.screenWidth > 0 && facts.screenHeight > 0);
-    if (!facts.identifier.isEmpty())
-        QCOMPARE(facts.identifier, facts.identifier.toUpper());
+    const QStringList lines = page->output()->text().split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], u"设备："_s + QSysInfo::currentCpuArchitecture());
+    QCOMPARE(lines[1], u"系统："_s + QSysInfo::productType() + u" "_s + QSysInfo::productVersion());
+    QCOMPARE(lines[2], u"名称："_s + QSysInfo::machineHostName());
+    // The identifier the login sends, without its "ios-" prefix.
+    const QString fingerprint = Api::deviceId();
+    QCOMPARE(
+        lines[3], u"标识："_s + (fingerprint == u"ios-unknown"_s ? u"-"_s : fingerprint.mid(4)));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(lines[4],
+        u"屏幕："_s + QString::number(screen.width()) + u"×"_s + QString::number(screen.height()));
     // The output row grows to show every line.
     QTRY_VERIFY(page->output()->height() >= 5 * QFontMetrics(page->output()->font()).lineSpacing());
     QVERIFY(saveScreenshot(page.get(), u"pages-tools"_s));

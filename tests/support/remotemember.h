@@ -37,6 +37,7 @@ public:
             loop.exec();
         if (!reply->isFinished())
             reply->abort();
+        m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         delete reply;
         return answer;
@@ -51,8 +52,14 @@ public:
         return !m_token.isEmpty();
     }
 
+    // Calls from now on carry this token (a copy of another client's, say).
+    void setToken(const QString& token) { m_token = token; }
+    // The HTTP status of the last answer; 0 when there was none.
+    int lastStatus() const { return m_status; }
+
 private:
     QString m_base;
     QString m_token;
+    int m_status = 0;
     QNetworkAccessManager m_net;
 };

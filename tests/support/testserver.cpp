@@ -1,12 +1,16 @@
 #include "testserver.h"
 
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
+
+QJsonObject RecordedRequest::json() const { return QJsonDocument::fromJson(body).object(); }
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const { return headerIndex(name) >= 0; }
 
@@ -29,7 +33,7 @@ TestServer::TestServer(QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
 {
-    setReply({});
+    setReply(CannedReply {});
     connect(m_server, &QTcpServer::newConnection, this, &TestServer::accept);
 }
 
@@ -43,6 +47,20 @@ QString TestServer::base() const
 void TestServer::setReply(const CannedReply& reply)
 {
     m_handler = [reply](const RecordedRequest&) { return reply; };
+}
+
+void TestServer::setReply(const QByteArray& body, int status)
+{
+    setReply(CannedReply { .status = status, .body = body });
+}
+
+void TestServer::release()
+{
+    m_holding = false;
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, reply] : held)
+        if (socket)
+            answer(socket, reply);
 }
 
 void TestServer::setHandler(std::function<CannedReply(const RecordedRequest&)> handler)
@@ -78,6 +96,10 @@ void TestServer::readFrom(QTcpSocket* socket)
     Q_EMIT requestReceived();
     if (reply.silent)
         return;
+    if (m_holding) {
+        m_held.append({ socket, reply });
+        return;
+    }
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, [this, socket, reply] { answer(socket, reply); });
     else

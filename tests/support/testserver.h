@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +18,8 @@ class QTcpSocket;
 
 // One request as it arrived on the wire.
 struct RecordedRequest : WireRequest {
+    // The body as a JSON object (empty when it is none).
+    QJsonObject json() const;
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;
     // Index of the header in arrival order, -1 when missing.
@@ -33,8 +37,9 @@ struct CannedReply {
     QList<QPair<QByteArray, QByteArray>> extraHeaders = {};
 };
 
-// A small HTTP/1.1 server on 127.0.0.1 that records every request and answers with a
-// chosen status, body and timing; one request per connection.
+// The client tests' stand-in for a backend that misbehaves on purpose: a small HTTP/1.1
+// server on 127.0.0.1 that records every request and answers with a chosen status, body and
+// timing, or holds answers back until the test releases them; one request per connection.
 class TestServer : public QObject {
     Q_OBJECT
 public:
@@ -44,9 +49,15 @@ public:
     QString base() const;
 
     void setReply(const CannedReply& reply);
+    // Every later request is answered with this JSON body and status.
+    void setReply(const QByteArray& body, int status = 200);
     void setHandler(std::function<CannedReply(const RecordedRequest&)> handler);
     const QList<RecordedRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // While holding, requests are recorded (their answer chosen) but not answered until
+    // release().
+    void setHolding(bool holding) { m_holding = holding; }
+    void release();
 
 Q_SIGNALS:
     void requestReceived();
@@ -60,4 +71,6 @@ private:
     std::function<CannedReply(const RecordedRequest&)> m_handler;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
+    bool m_holding = false;
+    QList<QPair<QPointer<QTcpSocket>, CannedReply>> m_held;
 };
