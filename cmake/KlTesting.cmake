@@ -14,6 +14,11 @@ function(kl_add_test name)
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   list(APPEND T_LABELS ${folder})
   list(REMOVE_DUPLICATES T_LABELS)
+  # The widget tests share one private desktop (settings folder, keyring, session bus), so
+  # they run one at a time; the others run beside them (`ctest -j2`).
+  if("Qt6::Test" IN_LIST T_LIBS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
