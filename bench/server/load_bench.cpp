@@ -2,7 +2,9 @@
 // its room every 1.5 s and the chat every 4 s; the member whose turn it is moves, every tenth
 // member posts to the chat every 8 s, finished games start again. The same clients then poll a
 // bare handler on the same library, the reference. Servers run in a child process of their own
-// (the memory figure is theirs alone); the clients share one epoll thread here.
+// (the memory figure is theirs alone); the clients share one epoll thread here. The flood case
+// adds strangers sending token-less 60 KiB chat posts as fast as they are answered, beside the
+// same members without them.
 //   KL_LOAD_SECONDS=20 ./server_load_bench [--benchmark_filter=...]
 #include "bareserver.h"
 #include "loadclient.h"
@@ -15,14 +17,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +119,59 @@ void report(benchmark::State& state, const char* who, int members, const LoadRes
         std::cerr << "  first error: " << r.firstError << "\n";
 }
 
+// Strangers without a token, each on a connection of its own per request: a 60 KiB chat post,
+// then the answer. Counts the 401s.
+class Flood {
+public:
+    Flood(int port, int clients)
+    {
+        const std::string body = "{\"text\":\"" + std::string(60 * 1024, 'x') + "\"}";
+        const std::string request = "POST /api/chat HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/json\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        for (int i = 0; i < clients; ++i)
+            m_threads.emplace_back([this, port, request] {
+                while (!m_stop)
+                    send(port, request);
+            });
+    }
+    ~Flood()
+    {
+        m_stop = true;
+        for (auto& t : m_threads)
+            t.join();
+    }
+    long refused() const { return m_refused; }
+
+private:
+    void send(int port, const std::string& request)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return;
+        timeval wait { 5, 0 };
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            // The server may answer and close before the body is through: that is the point.
+            (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            char answer[64] = {};
+            const ssize_t got = recv(fd, answer, sizeof answer - 1, 0);
+            if (got > 12 && std::string_view(answer, 12) == "HTTP/1.1 401")
+                ++m_refused;
+        }
+        close(fd);
+    }
+
+    std::atomic<bool> m_stop { false };
+    std::atomic<long> m_refused { 0 };
+    std::vector<std::thread> m_threads;
+};
+
 void finish(pid_t pid)
 {
     kill(pid, SIGKILL);
@@ -129,7 +189,7 @@ std::string roomLikeBody(xw::RoomGame game)
     return xw::views::roomAnswer(room);
 }
 
-void run(benchmark::State& state, bool bare, bool closedLoop)
+void run(benchmark::State& state, bool bare, bool closedLoop, int strangers = 0)
 {
     const int members = static_cast<int>(state.range(0));
     // The room polls of every game; the other benchmarks poll Gomoku rooms.
@@ -170,10 +230,19 @@ void run(benchmark::State& state, bool bare, bool closedLoop)
     double cpuBefore = 0;
     plan.onMeasuring = [&cpuBefore, pid = pid] { cpuBefore = cpuSeconds(pid); };
     LoadResult result;
-    for (auto _ : state)
+    long refused = 0;
+    for (auto _ : state) {
+        const auto flood = strangers > 0 ? std::make_unique<Flood>(port, strangers) : nullptr;
         result = runLoad(plan);
-    const std::string who = std::string(bare ? "bare handler" : "stand-in") + " ("
+        refused = flood ? flood->refused() : 0;
+    }
+    std::string who = std::string(bare ? "bare handler" : "stand-in") + " ("
         + std::string(xw::roomrules::wire(game)) + " rooms)";
+    if (strangers > 0) {
+        who += ", " + std::to_string(strangers) + " token-less posters answered 401 "
+            + std::to_string(refused) + " times";
+        state.counters["refused_401"] = static_cast<double>(refused);
+    }
     report(state, who.c_str(), members, result, pid, cpuBefore);
     finish(pid);
     std::error_code ignored;
@@ -185,6 +254,19 @@ void BM_PollBare(benchmark::State& state) { run(state, true, false); }
 // Eight kept-alive connections asking for a room's state as fast as they get answers.
 void BM_RoomPollThroughputStandIn(benchmark::State& state) { run(state, false, true); }
 void BM_RoomPollThroughputBare(benchmark::State& state) { run(state, true, true); }
+// The members' writes (moves, joins, posts) with and without strangers flooding the writer's
+// door: Args {members, game, strangers}.
+void BM_WritesUnderFlood(benchmark::State& state)
+{
+    run(state, false, false, static_cast<int>(state.range(2)));
+}
+
+BENCHMARK(BM_WritesUnderFlood)
+    ->Args({ 200, 0, 0 })
+    ->Args({ 200, 0, 16 })
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_RoomPollThroughputStandIn)
     ->Args({ 8, 0 })
