@@ -76,8 +76,9 @@ std::optional<Coordinates> parsePoint(std::string_view xs, std::string_view ys)
 
 } // namespace
 
-PbrainEngine::PbrainEngine(Random& rng)
+PbrainEngine::PbrainEngine(Random& rng, int level)
     : m_rng(rng)
+    , m_level(level)
 {
 }
 

@@ -11,7 +11,8 @@
 
 class PbrainEngine {
 public:
-    explicit PbrainEngine(Random& rng);
+    static constexpr int kDefaultLevel = 2;
+    explicit PbrainEngine(Random& rng, int level = kDefaultLevel);
 
     // Handles one input line and returns the answer line, if the command has one.
     std::optional<std::string> handle(std::string_view line);
@@ -47,7 +48,7 @@ private:
 
     Random& m_rng;
     GomokuAI::Board m_board {};
-    int m_level = 2;
+    int m_level;
     bool m_started = false;
     bool m_readingBoard = false;
     bool m_finished = false;

@@ -1,5 +1,6 @@
 // pbrain-xingwan: the Gomoku computer player behind the Gomocup text protocol on stdin/stdout.
-// Usage: pbrain-xingwan [--seed N]   (a seed makes level 1's random moves reproducible)
+// Usage: pbrain-xingwan [--seed N] [--level N]   (a seed makes level 1's random moves
+// reproducible)
 #include "pbrainengine.h"
 
 #include <games/engineargs.h>
@@ -9,11 +10,11 @@
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "pbrain-xingwan");
-    if (!rng)
+    std::optional<EngineArguments> args = engineArguments(argc, argv, "pbrain-xingwan");
+    if (!args)
         return 2;
 
-    PbrainEngine engine(*rng);
+    PbrainEngine engine(*args->random, args->level.value_or(PbrainEngine::kDefaultLevel));
     std::string line;
     while (!engine.finished() && std::getline(std::cin, line)) {
         if (const auto answer = engine.handle(line))
