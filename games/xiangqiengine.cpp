@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <thread>
 
 using namespace Xiangqi;
 
@@ -62,9 +63,10 @@ std::string quoted(std::string_view text)
 
 } // namespace
 
-XiangqiEngine::XiangqiEngine(Random& rng, Output output)
+XiangqiEngine::XiangqiEngine(Random& rng, Output output, int level)
     : m_rng(rng)
     , m_output(std::move(output))
+    , m_level(level)
 {
 }
 
@@ -195,14 +197,87 @@ void XiangqiEngine::go(const Words& w)
 {
     if (w.size() > 1 && w[1] == "perft")
         return perft(w);
-    // Search limits (depth, movetime, clocks) are accepted and ignored: the player looks one
-    // move ahead.
+    // go [movetime MS] [depth N] [nodes N] [infinite] [wtime MS btime MS winc MS binc MS
+    // movestogo N]; the levels below 4 look one move ahead and need none of them.
+    Xiangqi::SearchLimits limits;
+    bool limited = false, endless = false;
+    std::int64_t clock[2] = { -1, -1 }, increment[2] = { 0, 0 }, movesToGo = 0;
+    for (std::size_t k = 1; k < w.size(); ++k) {
+        if (w[k] == "infinite") {
+            endless = true;
+            continue;
+        }
+        const auto value = k + 1 < w.size() ? number<std::int64_t>(w[k + 1]) : std::nullopt;
+        if (!value || *value < 0)
+            return say(info("error: go " + quoted(w[k]) + " needs a number"));
+        const std::int64_t v = std::min<std::int64_t>(*value, INT32_MAX);
+        if (w[k] == "movetime")
+            limits.milliseconds = static_cast<int>(std::max<std::int64_t>(v, 1));
+        else if (w[k] == "depth")
+            limits.depth = static_cast<int>(std::clamp<std::int64_t>(v, 1, 64));
+        else if (w[k] == "nodes")
+            limits.nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(*value, 1));
+        else if (w[k] == "wtime" || w[k] == "btime")
+            clock[w[k][0] == 'b'] = v;
+        else if (w[k] == "winc" || w[k] == "binc")
+            increment[w[k][0] == 'b'] = v;
+        else if (w[k] == "movestogo")
+            movesToGo = v;
+        else
+            return say(info("error: unknown go parameter " + quoted(w[k])));
+        limited = true;
+        ++k;
+    }
+    const int mover = m_game.turn() == kBlack ? 1 : 0;
+    if (clock[mover] >= 0 && limits.milliseconds == 0) {
+        // A share of the clock, keeping a reserve against the lag of the pipes.
+        const std::int64_t left = std::max<std::int64_t>(clock[mover] - 50, 1);
+        const std::int64_t share = left / (movesToGo > 0 ? movesToGo + 1 : 30) + increment[mover];
+        limits.milliseconds = static_cast<int>(std::clamp<std::int64_t>(share, 1, left / 2 + 1));
+    }
+    if (!limited && !endless)
+        limits.nodes = kDefaultNodes;
+    m_endless = endless;
+    search(limits);
+}
+
+void XiangqiEngine::search(const Xiangqi::SearchLimits& given)
+{
     const XiangqiGame game = m_game;
     const int level = m_level;
-    m_worker.start([this, game, level](const std::atomic<bool>&) {
-        const auto move = XiangqiAI::pick(game, level, m_rng);
-        say(move ? "bestmove " + moveName(*move) : "bestmove (none)");
-    });
+    if (level >= 4 && !m_searcher)
+        m_searcher = std::make_unique<Searcher>();
+    Xiangqi::SearchLimits limits = given;
+    limits.seed = m_rng.bits() | 1;
+    m_worker.start(
+        [this, game, level, limits, endless = m_endless](const std::atomic<bool>& stop) mutable {
+            std::optional<Move> move;
+            if (level < 4) {
+                move = XiangqiAI::pick(game, level, m_rng);
+            } else {
+                limits.stop = &stop;
+                move = m_searcher
+                           ->search(game, limits,
+                               [this](const SearchReport& r) {
+                                   const std::uint64_t nps = r.nodes * 1000
+                                       / static_cast<std::uint64_t>(std::max(r.milliseconds, 1));
+                                   std::string line = "info depth " + std::to_string(r.depth)
+                                       + (r.mateIn != 0 ? " score mate " + std::to_string(r.mateIn)
+                                                        : " score cp " + std::to_string(r.score))
+                                       + " nodes " + std::to_string(r.nodes) + " nps "
+                                       + std::to_string(nps) + " time "
+                                       + std::to_string(r.milliseconds) + " pv";
+                                   for (const Move m : r.pv)
+                                       line += ' ' + moveName(m);
+                                   say(line);
+                               })
+                           .best;
+            }
+            // An endless search holds its answer until "stop".
+            while (endless && !stop.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            say(move ? "bestmove " + moveName(*move) : "bestmove (none)");
+        });
 }
 
 void XiangqiEngine::perft(const Words& w)

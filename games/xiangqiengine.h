@@ -8,9 +8,11 @@
 #include <games/searchthread.h>
 #include <games/xiangqifen.h>
 #include <games/xiangqigame.h>
+#include <games/xiangqisearch.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,14 +23,16 @@ public:
     // Receives each answer line; called from the reading thread or the worker, one at a time.
     using Output = std::function<void(const std::string& line)>;
 
-    XiangqiEngine(Random& rng, Output output);
+    XiangqiEngine(Random& rng, Output output, int level = kDefaultLevel);
     // A search still running is stopped (and gives its answer).
     ~XiangqiEngine();
 
+    static constexpr int kDefaultLevel = 4;
     static constexpr int kMaxPerftDepth = 5; // perft(5) is 133 million nodes; 6 takes minutes
     // How many leaves "go perft" counts at most unless told otherwise ("go perft N nodes M").
     static constexpr std::uint64_t kPerftNodeBudget = 1'000'000'000;
-    static constexpr int kDefaultLevel = 4;
+    // What a plain "go" searches at level 4: a node budget, so that a seed gives one answer.
+    static constexpr std::uint64_t kDefaultNodes = 1'000'000;
 
     // Handles one input line; its answers (possibly none, possibly later) go to the output.
     void handle(std::string_view line);
@@ -60,6 +64,7 @@ private:
     void position(const Words& words);
     void go(const Words& words);
     void perft(const Words& words);
+    void search(const Xiangqi::SearchLimits& limits);
     void stop(const Words& words);
     void setOption(const Words& words);
     void display(const Words& words);
@@ -72,8 +77,9 @@ private:
     XiangqiGame m_game;
     int m_halfmoves = 0;
     int m_fullmove = 1;
-    int m_level = kDefaultLevel;
+    int m_level;
     bool m_finished = false;
+    std::unique_ptr<Xiangqi::Searcher> m_searcher; // made at the first level-4 search
     SearchThread m_worker;
     bool m_endless = false; // the running search waits for "stop"
 };

@@ -1,6 +1,6 @@
 // xingwan-xiangqi: the Xiangqi rules and computer player behind a UCI-style protocol on
-// stdin/stdout. Usage: xingwan-xiangqi [--seed N]   (a seed makes the computer's choices
-// reproducible)
+// stdin/stdout. Usage: xingwan-xiangqi [--seed N] [--level N]   (a seed makes the computer's
+// choices reproducible; the level is the one "setoption name Level" sets)
 #include "xiangqiengine.h"
 
 #include <games/engineargs.h>
@@ -19,12 +19,14 @@ constexpr std::size_t kMaxLine = 65536;
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "xingwan-xiangqi");
-    if (!rng)
+    std::optional<EngineArguments> args = engineArguments(argc, argv, "xingwan-xiangqi");
+    if (!args)
         return 2;
 
     // The other side waits for each answer.
-    XiangqiEngine engine(*rng, [](const std::string& line) { std::cout << line << std::endl; });
+    XiangqiEngine engine(
+        *args->random, [](const std::string& line) { std::cout << line << std::endl; },
+        args->level.value_or(XiangqiEngine::kDefaultLevel));
     LineReader input(std::cin, kMaxLine);
     std::string line;
     while (!engine.finished()) {

@@ -10,8 +10,11 @@
 #include <fstream>
 #include <mutex>
 #include <ostream>
+#include <regex>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Xiangqi;
 
@@ -173,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Xiangqi, XiangqiProtocol,
                 { "position startpos moves e0e0", { kIllegal } } },
             kAfterCentralCannon },
         ProtocolCase { "Levels",
-            { { "go", { "bestmove b2b9" } }, // level 4 by default: the best of the top three
+            { { "setoption name Level value 3", {} },
+                { "go", { "bestmove b2b9" } }, // the best of the top three
                 { "setoption name Level value 1", {} },
                 { "go", { "bestmove a3a4" } }, // any move: the first one with this random source
                 { "setoption name level value 3", {} },
@@ -257,6 +261,84 @@ TEST(XiangqiEnginePerft, StopEndsALongCount)
     EXPECT_EQ(out.front(), "readyok");
     EXPECT_TRUE(matches(out[out.size() - 2], "info string perft stopped after *"));
     EXPECT_LT(nodesSearched(out), 133312995u);
+}
+
+// Level 4 searches: an info line per finished iteration, then the best move.
+TEST(XiangqiEngineSearch, ReportsEachIterationThenTheMove)
+{
+    FixedRandom rng(0);
+    Driven driven(rng);
+    const Lines out = driven.send("go depth 3");
+    ASSERT_EQ(out.size(), 4u);
+    const std::regex info(
+        R"(info depth (\d+) score cp -?\d+ nodes \d+ nps \d+ time \d+ pv( [a-i]\d[a-i]\d)+)");
+    for (int depth = 1; depth <= 3; ++depth) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(out[depth - 1], match, info)) << out[depth - 1];
+        EXPECT_EQ(match[1], std::to_string(depth));
+    }
+    ASSERT_EQ(out[3].rfind("bestmove ", 0), 0u);
+    const auto move = parseMove(out[3].substr(9));
+    ASSERT_TRUE(move) << out[3];
+    EXPECT_TRUE(XiangqiGame().isLegal(*move));
+    // The same seed and node budget give the same move.
+    EXPECT_EQ(driven.send("go nodes 20000").back(), driven.send("go nodes 20000").back());
+}
+
+TEST(XiangqiEngineSearch, ReportsAMate)
+{
+    FixedRandom rng(0);
+    Driven driven(rng);
+    driven.send("position fen 3k5/9/9/9/9/9/9/R8/1R7/4K4 w");
+    const Lines out = driven.send("go depth 4");
+    ASSERT_FALSE(out.empty());
+    EXPECT_NE(out[out.size() - 2].find(" score mate 1 "), std::string::npos) << out[out.size() - 2];
+    XiangqiGame game = driven.engine.game();
+    ASSERT_TRUE(game.play(*parseMove(out.back().substr(9))));
+    EXPECT_TRUE(game.over());
+    EXPECT_EQ(game.winner(), kRed);
+}
+
+// Time limits, clocks and the endless search all end in a legal best move; bad limits are
+// refused.
+TEST(XiangqiEngineSearch, LimitsAndClocks)
+{
+    FixedRandom rng(0);
+    Driven driven(rng);
+    for (const char* go : { "go movetime 60", "go wtime 3000 btime 3000 winc 0 binc 0",
+             "go nodes 3000 depth 30", "go wtime 500 movestogo 5" }) {
+        const Lines out = driven.send(go);
+        ASSERT_FALSE(out.empty()) << go;
+        ASSERT_EQ(out.back().rfind("bestmove ", 0), 0u) << go;
+        EXPECT_TRUE(XiangqiGame().isLegal(*parseMove(out.back().substr(9)))) << go;
+    }
+    for (const char* bad : { "go movetime", "go movetime x", "go depth -1", "go sideways 3" })
+        EXPECT_TRUE(matches(driven.send(bad).at(0), "info string error: *")) << bad;
+}
+
+// "go infinite" searches until "stop"; meanwhile the engine still answers.
+TEST(XiangqiEngineSearch, InfiniteUntilStop)
+{
+    FixedRandom rng(0);
+    Lines out;
+    std::mutex lock;
+    XiangqiEngine engine(rng, [&](const std::string& line) {
+        const std::lock_guard guard(lock);
+        out.push_back(line);
+    });
+    engine.handle("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    engine.handle("isready");
+    {
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(std::count(out.begin(), out.end(), "readyok"), 1);
+        EXPECT_TRUE(std::none_of(out.begin(), out.end(),
+            [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
+    }
+    engine.handle("stop");
+    const std::lock_guard guard(lock);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u);
 }
 
 TEST(XiangqiEngine, QuitStopsTheEngine)
@@ -346,24 +428,33 @@ TEST(XiangqiExecutable, SeededPlayIsReproducibleAtEveryLevel)
     for (int level = 1; level <= 4; ++level)
         script += "setoption name Level value " + std::to_string(level) + "\ngo\n";
     script += "quit\n";
-    const std::string first = run("--seed 42", script);
-    EXPECT_EQ(first, run("--seed 42", script));
-    std::istringstream lines(first);
-    int moves = 0;
-    for (std::string line; std::getline(lines, line); ++moves) {
+    // Level 4 reports its iterations (with their timings) before its move: only the moves
+    // are compared.
+    const auto moves = [&] {
+        std::istringstream lines(run("--seed 42", script));
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("info depth ", 0) != 0)
+                found.push_back(line);
+        return found;
+    };
+    const std::vector<std::string> first = moves();
+    EXPECT_EQ(first, moves());
+    ASSERT_EQ(first.size(), 4u);
+    for (const std::string& line : first) {
         ASSERT_EQ(line.rfind("bestmove ", 0), 0u) << line;
         const auto move = parseMove(line.substr(9));
         ASSERT_TRUE(move) << line;
         EXPECT_TRUE(XiangqiGame().isLegal({ move->from, move->to })) << line;
     }
-    EXPECT_EQ(moves, 4);
 }
 
 TEST(XiangqiExecutable, RefusesBadArguments)
 {
     const char* bin = std::getenv("XIANGQI_BIN");
     ASSERT_NE(bin, nullptr);
-    for (const char* args : { "--seed", "--seed x", "--seed -1", "--level 3" }) {
+    for (const char* args :
+        { "--seed", "--seed x", "--seed -1", "--level 5", "--level", "--depth 3", "--seed 1 x" }) {
         const std::string command
             = std::string("'") + bin + "' " + args + " < /dev/null > /dev/null 2>&1";
         const int status = std::system(command.c_str());
