@@ -1,79 +1,35 @@
 #include "gtpengine.h"
 
 #include <games/goai.h>
+#include <games/gtptext.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+using namespace Gtp;
 
 namespace {
 
-constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST"; // no I, as on every Go board
-
-std::string lower(std::string_view s)
+// Numbers of the clock commands: non-negative and finite.
+std::optional<double> seconds(std::string_view text)
 {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-// The command part of a line: control characters other than tab go, tabs become spaces and a
-// '#' starts a comment.
-std::string clean(std::string_view line)
-{
-    std::string out;
-    out.reserve(line.size());
-    for (const char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '#')
-            break;
-        if (c == '\t')
-            out += ' ';
-        else if (c >= 32 && c != 127)
-            out += ch;
-    }
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view s)
-{
-    std::vector<std::string_view> out;
-    std::size_t from = 0;
-    while (from < s.size()) {
-        const std::size_t start = s.find_first_not_of(' ', from);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(s.find(' ', start), s.size());
-        out.push_back(s.substr(start, end - start));
-        from = end;
-    }
-    return out;
-}
-
-bool allDigits(std::string_view s)
-{
-    return !s.empty()
-        && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-// Black is the first side.
-std::optional<Side> parseColor(std::string_view text)
-{
-    const std::string c = lower(text);
-    if (c == "b" || c == "black")
-        return Side::First;
-    if (c == "w" || c == "white")
-        return Side::Second;
-    return std::nullopt;
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
-GtpEngine::GtpEngine(Random& rng)
+GtpEngine::GtpEngine(Random& rng, int level)
     : m_rng(rng)
+    , m_level(level)
 {
 }
 
@@ -96,6 +52,9 @@ const std::vector<GtpEngine::Command>& GtpEngine::table()
         { "is_legal", &GtpEngine::isLegal },
         { "captures", &GtpEngine::captures },
         { "list_stones", &GtpEngine::listStones },
+        { "time_settings", &GtpEngine::timeSettings },
+        { "time_left", &GtpEngine::timeLeft },
+        { "xingwan-search_stats", &GtpEngine::searchStats },
         { "quit", &GtpEngine::quit },
     };
     return rows;
@@ -107,31 +66,6 @@ std::vector<std::string_view> GtpEngine::commands()
     for (const Command& c : table())
         names.push_back(c.name);
     return names;
-}
-
-std::string GtpEngine::vertex(Point point)
-{
-    const int index = point.index();
-    if (!point.isPoint() || index >= GoGame::kCells)
-        return "pass";
-    return kColumns[index % GoGame::kSize] + std::to_string(GoGame::kSize - index / GoGame::kSize);
-}
-
-std::optional<Point> GtpEngine::parseVertex(std::string_view text)
-{
-    if (lower(text) == "pass")
-        return Point::pass();
-    if (text.size() < 2 || text.size() > 3)
-        return std::nullopt;
-    const auto column
-        = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))));
-    const std::string_view digits = text.substr(1);
-    int number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (column == std::string_view::npos || !allDigits(digits) || ec != std::errc()
-        || end != digits.data() + digits.size() || number < 1 || number > GoGame::kSize)
-        return std::nullopt;
-    return Point((GoGame::kSize - number) * GoGame::kSize + static_cast<int>(column));
 }
 
 std::string GtpEngine::handle(std::string_view line)
@@ -273,9 +207,63 @@ GtpEngine::Reply GtpEngine::genmove(const Args& args)
     const auto side = args.size() == 1 ? parseColor(args[0]) : std::nullopt;
     if (!side)
         return { false, "syntax error" };
-    const Point point = GoAI::pick(m_game, *side, m_rng);
+    const Point point = think(*side);
     apply({ *side, point });
     return { true, vertex(point) };
+}
+
+Point GtpEngine::think(Side side)
+{
+    if (m_level < 4)
+        return GoAI::pick(m_game, side, m_rng);
+    // The search plays for the side to move.
+    GoGame position = m_game;
+    position.setTurn(side);
+    GoSearch::Limits limits;
+    limits.komi = m_komi;
+    limits.seed = m_rng.bits();
+    limits.milliseconds
+        = m_clock.budget(side, GoGame::kCells - static_cast<int>(m_game.history().size()));
+    if (limits.milliseconds == 0)
+        limits.playouts = m_playouts;
+    m_lastSearch = m_searcher.search(position, limits);
+    return m_lastSearch.move;
+}
+
+// Not a standard command (hence the prefix): what the last search did, for match tables.
+GtpEngine::Reply GtpEngine::searchStats(const Args&)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "playouts %llu milliseconds %d winrate %.3f",
+        static_cast<unsigned long long>(m_lastSearch.playouts), m_lastSearch.milliseconds,
+        m_lastSearch.winRate);
+    return { true, text };
+}
+
+GtpEngine::Reply GtpEngine::timeSettings(const Args& args)
+{
+    const auto main = args.size() == 3 ? seconds(args[0]) : std::nullopt;
+    const auto byoYomi = args.size() == 3 ? seconds(args[1]) : std::nullopt;
+    const auto stones = args.size() == 3 && allDigits(args[2]) && args[2].size() < 6
+        ? std::optional(std::stoi(std::string(args[2])))
+        : std::nullopt;
+    if (!main || !byoYomi || !stones)
+        return { false, "syntax error" };
+    m_clock.settings(*main, *byoYomi, *stones);
+    return { true, {} };
+}
+
+GtpEngine::Reply GtpEngine::timeLeft(const Args& args)
+{
+    const auto side = args.size() == 3 ? parseColor(args[0]) : std::nullopt;
+    const auto left = args.size() == 3 ? seconds(args[1]) : std::nullopt;
+    const auto stones = args.size() == 3 && allDigits(args[2]) && args[2].size() < 6
+        ? std::optional(std::stoi(std::string(args[2])))
+        : std::nullopt;
+    if (!side || !left || !stones)
+        return { false, "syntax error" };
+    m_clock.left(*side, *left, *stones);
+    return { true, {} };
 }
 
 GtpEngine::Reply GtpEngine::undo(const Args&)
@@ -292,26 +280,7 @@ GtpEngine::Reply GtpEngine::undo(const Args&)
     return { true, {} };
 }
 
-GtpEngine::Reply GtpEngine::showboard(const Args&)
-{
-    std::string header = "  ";
-    for (const char c : kColumns)
-        header += std::string(" ") + c;
-    std::string text = "\n" + header;
-    for (int row = 0; row < GoGame::kSize; ++row) {
-        const std::string number = std::to_string(GoGame::kSize - row);
-        text += '\n' + std::string(number.size() < 2 ? " " : "") + number + ' ';
-        for (int column = 0; column < GoGame::kSize; ++column) {
-            const Cell cell = m_game.at(row * GoGame::kSize + column);
-            text += cell == 1 ? "X " : cell == 2 ? "O " : ". ";
-        }
-        text += number;
-    }
-    text += '\n' + header;
-    text += "\nBLACK (X) has captured " + std::to_string(m_game.blackCaps()) + " stones";
-    text += "\nWHITE (O) has captured " + std::to_string(m_game.whiteCaps()) + " stones";
-    return { true, text };
-}
+GtpEngine::Reply GtpEngine::showboard(const Args&) { return { true, boardText(m_game) }; }
 
 GtpEngine::Reply GtpEngine::finalScore(const Args&)
 {

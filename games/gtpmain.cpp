@@ -1,5 +1,6 @@
 // xingwan-gtp: the Go rules and computer player behind the Go Text Protocol on stdin/stdout.
-// Usage: xingwan-gtp [--seed N]   (a seed makes the computer's moves reproducible)
+// Usage: xingwan-gtp [--seed N] [--level N]   (a seed makes the computer's moves
+// reproducible; level 4, the default, searches)
 #include "gtpengine.h"
 
 #include <games/engineargs.h>
@@ -17,11 +18,11 @@ constexpr std::size_t kMaxLine = 4096;
 
 int main(int argc, char** argv)
 {
-    const std::unique_ptr<Random> rng = randomFromArguments(argc, argv, "xingwan-gtp");
-    if (!rng)
+    std::optional<EngineArguments> args = engineArguments(argc, argv, "xingwan-gtp");
+    if (!args)
         return 2;
 
-    GtpEngine engine(*rng);
+    GtpEngine engine(*args->random, args->level.value_or(GtpEngine::kDefaultLevel));
     LineReader input(std::cin, kMaxLine);
     std::string line;
     while (!engine.finished()) {

@@ -2,9 +2,11 @@
 // driven through a pipe.
 #include "goboardtext.h"
 #include <games/gtpengine.h>
+#include <games/gtptext.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,20 +113,20 @@ TEST(GtpEngineTest, ShowboardDrawsTheBoardAndCaptures)
 TEST(GtpEngineTest, VertexNamesRoundTrip)
 {
     for (int i = 0; i < GoGame::kCells; ++i)
-        ASSERT_EQ(GtpEngine::parseVertex(GtpEngine::vertex(Point(i))), Point(i)) << i;
-    EXPECT_EQ(GtpEngine::vertex(Point(pt(0, 0))), "A19");
-    EXPECT_EQ(GtpEngine::vertex(Point(pt(18, 18))), "T1");
-    EXPECT_EQ(GtpEngine::vertex(Point(pt(18, 8))), "J1");
-    EXPECT_EQ(GtpEngine::vertex(Point::pass()), "pass");
-    EXPECT_EQ(GtpEngine::parseVertex("PASS"), Point::pass());
-    EXPECT_EQ(GtpEngine::parseVertex("I5"), std::nullopt);
+        ASSERT_EQ(Gtp::parseVertex(Gtp::vertex(Point(i))), Point(i)) << i;
+    EXPECT_EQ(Gtp::vertex(Point(pt(0, 0))), "A19");
+    EXPECT_EQ(Gtp::vertex(Point(pt(18, 18))), "T1");
+    EXPECT_EQ(Gtp::vertex(Point(pt(18, 8))), "J1");
+    EXPECT_EQ(Gtp::vertex(Point::pass()), "pass");
+    EXPECT_EQ(Gtp::parseVertex("PASS"), Point::pass());
+    EXPECT_EQ(Gtp::parseVertex("I5"), std::nullopt);
 }
 
 // genmove plays for the colour asked, whoever is to move, and passes when nothing is legal.
 TEST(GtpEngineTest, GenmoveAnswersLegalPoints)
 {
     SeededRandom rng(3);
-    GtpEngine engine(rng);
+    GtpEngine engine(rng, 3);
     int passes = 0;
     for (int ply = 0; ply < 200; ++ply) {
         const std::string color = ply % 2 == 0 ? "b" : "w";
@@ -135,11 +137,40 @@ TEST(GtpEngineTest, GenmoveAnswersLegalPoints)
             ++passes;
             continue;
         }
-        const auto point = GtpEngine::parseVertex(move);
+        const auto point = Gtp::parseVertex(move);
         ASSERT_TRUE(point && point->isPoint()) << move;
         ASSERT_EQ(engine.game().at(point->index()), color == "b" ? 1 : 2) << move;
     }
     EXPECT_EQ(engine.game().history().size() + passes, 200u);
+}
+
+// Level 4 searches; the clock commands set how long.
+TEST(GtpEngineTest, SearchesWithinTheClock)
+{
+    SeededRandom rng(3);
+    GtpEngine engine(rng);
+    engine.setPlayouts(300);
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>> {
+             { "time_settings 0 1 1", "=" }, { "time_settings 300 5", "? syntax error" },
+             { "time_settings -1 5 1", "? syntax error" },
+             { "time_settings 1 x 1", "? syntax error" }, { "time_left b 0.5 1", "=" },
+             { "time_left purple 3 0", "? syntax error" }, { "time_left w 10", "? syntax error" },
+             { "known_command time_left", "= true" } })
+        EXPECT_EQ(engine.handle(in), out + "\n\n") << in;
+    // Half a second left for one stone: the search keeps to it.
+    const auto started = std::chrono::steady_clock::now();
+    const std::string answer = engine.handle("genmove b");
+    EXPECT_LE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
+    const auto point = Gtp::parseVertex(answer.substr(2, answer.size() - 4));
+    ASSERT_TRUE(point && point->isPoint()) << answer;
+    EXPECT_EQ(engine.game().at(point->index()), 1);
+    EXPECT_EQ(engine.handle("xingwan-search_stats").rfind("= playouts ", 0), 0u);
+    // Without a clock: a playout budget, the same move for the same seed.
+    SeededRandom a(9), b(9);
+    GtpEngine first(a), second(b);
+    first.setPlayouts(400);
+    second.setPlayouts(400);
+    EXPECT_EQ(first.handle("genmove w"), second.handle("genmove w"));
 }
 
 std::string runEngine(const std::string& input, int* status)
