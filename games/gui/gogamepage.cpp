@@ -18,6 +18,37 @@ GoGamePage::GoGamePage(bool vsComputer, bool playerFirst, int difficulty, QWidge
     : ComputerGamePage(u"围棋"_s, u"⚪"_s, vsComputer, playerFirst, difficulty, parent)
 {
     setThinkDelays({ kReplyDelayMs, kOpeningDelayMs, kPassReplyDelayMs });
+    m_budget.milliseconds = kSearchMs;
+}
+
+void GoGamePage::setSearchBudget(std::uint64_t playouts, int milliseconds)
+{
+    m_budget.playouts = playouts;
+    m_budget.milliseconds = milliseconds;
+}
+
+ComputerGamePage::Search GoGamePage::computerSearch()
+{
+    // Levels 1-3 play the quick player at once (computerMove); 4 searches, counting the board
+    // as this page does (no komi).
+    if (difficulty() < 4)
+        return {};
+    if (!m_searcher)
+        m_searcher = std::make_shared<GoSearch::Searcher>();
+    GoSearch::Limits limits = m_budget;
+    limits.seed = random().bits();
+    limits.komi = 0;
+    GoGame position = m_game;
+    position.setTurn(computerSide());
+    return [this, searcher = m_searcher, position, limits](
+               const std::atomic<bool>& stop) mutable -> Found {
+        limits.stop = &stop;
+        const Point move = searcher->search(position, limits).move;
+        return [this, move] {
+            if (!move.isPoint() || !placeStone(move.index(), computerSide()))
+                pass();
+        };
+    };
 }
 
 void GoGamePage::setGame(const GoGame& game)

@@ -5,6 +5,9 @@
 
 #include "computergamepage.h"
 #include <games/gogame.h>
+#include <games/gosearch.h>
+
+#include <memory>
 
 class GoBoard;
 class QLabel;
@@ -19,6 +22,8 @@ public:
     static constexpr int kReplyDelayMs = 350; // after a stone
     static constexpr int kPassReplyDelayMs = 300; // after a pass
     static constexpr int kOpeningDelayMs = 400; // the computer's first stone as black
+    // How long level 4 searches for a move.
+    static constexpr int kSearchMs = 2000;
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     GoBoard* board() const { return m_board; }
@@ -30,6 +35,8 @@ public:
     QLabel* rules() const { return m_rules; }
 
     const GoGame& game() const { return m_game; }
+    // Level 4's budget per move: playouts (0 for none) and milliseconds (0 for none).
+    void setSearchBudget(std::uint64_t playouts, int milliseconds);
     // Continues from `game` (for tests and tools); a waiting computer move is dropped.
     void setGame(const GoGame& game);
 
@@ -49,6 +56,7 @@ protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void computerMove() override;
+    Search computerSearch() override;
     bool computerToMove() const override;
 
 private:
@@ -67,4 +75,6 @@ private:
     SoftButton* m_restartButton = nullptr;
     QLabel* m_rules = nullptr;
     GoGame m_game;
+    GoSearch::Limits m_budget;
+    std::shared_ptr<GoSearch::Searcher> m_searcher; // made at the first search; shared with it
 };

@@ -18,6 +18,13 @@ XiangqiGamePage::XiangqiGamePage(bool vsComputer, bool playerFirst, int difficul
     : ComputerGamePage(u"象棋"_s, u"🔴"_s, vsComputer, playerFirst, difficulty, parent)
 {
     setThinkDelays({ kReplyDelayMs, kOpeningDelayMs, kReplyDelayMs });
+    m_budget.milliseconds = kSearchMs;
+}
+
+void XiangqiGamePage::setSearchBudget(std::uint64_t nodes, int milliseconds)
+{
+    m_budget.nodes = nodes;
+    m_budget.milliseconds = milliseconds;
 }
 
 void XiangqiGamePage::viewDidLoad()
@@ -162,6 +169,29 @@ void XiangqiGamePage::tapUndo()
 bool XiangqiGamePage::computerToMove() const
 {
     return vsComputer() && !m_game.over() && m_game.turn() == computerSide();
+}
+
+ComputerGamePage::Search XiangqiGamePage::computerSearch()
+{
+    // Levels 1-3 look one move ahead at once (computerMove); 4 searches.
+    if (difficulty() < 4)
+        return {};
+    if (!m_searcher)
+        m_searcher = std::make_shared<Xiangqi::Searcher>(19);
+    Xiangqi::SearchLimits limits = m_budget;
+    limits.seed = random().bits() | 1;
+    return [this, searcher = m_searcher, game = m_game, limits](
+               const std::atomic<bool>& stop) mutable -> Found {
+        limits.stop = &stop;
+        const auto move = searcher->search(game, limits).best;
+        // Run on the main thread, while the page exists and the position is this one.
+        return [this, move] {
+            if (move)
+                applyMove(move->from, move->to);
+            else
+                setStatus(u"无棋可走，结束"_s);
+        };
+    };
 }
 
 void XiangqiGamePage::computerMove()

@@ -5,6 +5,9 @@
 
 #include "computergamepage.h"
 #include <games/xiangqigame.h>
+#include <games/xiangqisearch.h>
+
+#include <memory>
 
 class QColor;
 class QLabel;
@@ -19,6 +22,8 @@ public:
 
     static constexpr int kReplyDelayMs = 350; // after the person's move
     static constexpr int kOpeningDelayMs = 400; // the computer's first move as Red
+    // How long level 4 searches for a move.
+    static constexpr int kSearchMs = 1000;
 
     // The views exist once the view is loaded (first show, resize or layoutIfNeeded()).
     XiangqiBoardView* board() const { return m_board; }
@@ -29,6 +34,8 @@ public:
     const XiangqiGame& game() const { return m_game; }
     // The selected piece's point, -1 for none.
     int selected() const { return m_selected; }
+    // Level 4's budget per move: a node count (0 for none) and milliseconds (0 for none).
+    void setSearchBudget(std::uint64_t nodes, int milliseconds);
 
     // The board's tap on a point.
     void tapCell(int index);
@@ -43,6 +50,7 @@ protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void computerMove() override;
+    Search computerSearch() override;
     bool computerToMove() const override;
 
 private:
@@ -58,4 +66,6 @@ private:
     SoftButton* m_restartButton = nullptr;
     XiangqiGame m_game;
     int m_selected = -1;
+    Xiangqi::SearchLimits m_budget;
+    std::shared_ptr<Xiangqi::Searcher> m_searcher; // made at the first search; shared with it
 };

@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<GoGamePage> openPage(bool vsComputer, bool playerFirst)
+std::unique_ptr<GoGamePage> openPage(bool vsComputer, bool playerFirst, int difficulty = 2)
 {
-    auto page = std::make_unique<GoGamePage>(vsComputer, playerFirst, 2);
+    auto page = std::make_unique<GoGamePage>(vsComputer, playerFirst, difficulty);
     page->resize(390, 844);
     page->show();
     page->layoutIfNeeded();
@@ -373,6 +373,54 @@ private slots:
         QVERIFY(!page->computerThinking());
         clickGoPoint(page->board(), pt(9, 9));
         QCOMPARE(page->game().at(pt(9, 9)), 1);
+    }
+
+    // Level 4 searches on a worker: the window keeps answering while it thinks, and the stone
+    // comes once both the delay and the search are over.
+    void levelFourSearchesOffTheMainThread()
+    {
+        auto page = openPage(true, true, 4);
+        page->setThinkDelays({ 20, 20, 20 });
+        page->setSearchBudget(0, 300);
+        QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
+        clickGoPoint(page->board(), pt(3, 3));
+        QCOMPARE(page->status()->text(), u"电脑思考中…"_s);
+        // Past the delay the search still runs, and events are still handled.
+        QTest::qWait(100);
+        QVERIFY(page->computerThinking());
+        clickGoPoint(page->board(), pt(9, 9));
+        QCOMPARE(page->game().at(pt(9, 9)), 0);
+        QVERIFY(waitForComputer(*page));
+        QCOMPARE(placed.count(), 2);
+        QCOMPARE(placed.last().at(1).toInt(), 2);
+        QCOMPARE(page->status()->text(), u"轮到你了"_s);
+    }
+
+    // Undo, restart and closing the page call off a search that would otherwise run for a
+    // minute; none of them waits for it.
+    void undoRestartAndLeavingStopASearch()
+    {
+        auto page = openPage(true, true, 4);
+        page->setThinkDelays({ 10, 10, 10 });
+        page->setSearchBudget(0, 60000);
+        QSignalSpy placed(page.get(), &GoGamePage::stonePlaced);
+        QElapsedTimer clock;
+        clock.start();
+        clickGoPoint(page->board(), pt(3, 3));
+        QTest::qWait(50);
+        clickButton(page->undoButton());
+        QVERIFY(!page->computerThinking());
+        QCOMPARE(stones(*page), 0);
+        clickGoPoint(page->board(), pt(3, 3));
+        QTest::qWait(50);
+        clickButton(page->restartButton());
+        QVERIFY(!page->computerThinking());
+        QCOMPARE(stones(*page), 0);
+        clickGoPoint(page->board(), pt(3, 3));
+        QTest::qWait(50);
+        QCOMPARE(placed.count(), 3);
+        page.reset(); // closing the page joins the stopped worker
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void closingThePageDropsTheWaitingMove()
