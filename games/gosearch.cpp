@@ -251,11 +251,11 @@ Result Searcher::search(const GoGame& game, const Limits& limits)
     while (true) {
         if (limits.playouts != 0 && playouts >= limits.playouts)
             break;
-        if ((playouts & 63) == 0) {
-            if ((limits.stop && limits.stop->load(std::memory_order_relaxed))
-                || (limits.milliseconds > 0 && elapsed() >= limits.milliseconds))
-                break;
-        }
+        // A playout is a few hundred moves: reading the clock before each one costs nothing
+        // beside it, and keeps the overshoot to one playout even in a slow build.
+        if ((limits.stop && limits.stop->load(std::memory_order_relaxed))
+            || (limits.milliseconds > 0 && elapsed() >= limits.milliseconds))
+            break;
         s.simulate(root, limits.komi, true);
         ++playouts;
     }
