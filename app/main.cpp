@@ -1,4 +1,5 @@
 #include "appdelegate.h"
+#include "appidentity.h"
 
 #include <ui/fonts.h>
 #include <ui/translations.h>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     // The settings file and the credential store item are named after these.
     QCoreApplication::setOrganizationName(u"xingwan"_s);
     QCoreApplication::setApplicationName(u"xingwan"_s);
+    installAppIdentity();
     installAppFonts();
     installQtChineseTexts();
 
