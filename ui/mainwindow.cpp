@@ -1,22 +1,46 @@
 #include "mainwindow.h"
 
 #include "navigationstack.h"
+#include "theme.h"
 
-#include <QVBoxLayout>
+#include <QSettings>
+
+namespace {
+const QString geometryKey = QStringLiteral("window/geometry");
+}
 
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
+    , m_background(Theme::installBackground(this))
     , m_stack(new NavigationStack(this))
 {
     setWindowTitle(QStringLiteral("星湾"));
     setObjectName(QStringLiteral("xingwan-main"));
-    // Behind the screens (visible only during a slide): the veil's darkest colour.
+    // Behind everything, should the picture be missing: the veil's darkest colour.
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.01f, 0.015f, 0.025f));
     setPalette(palette);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_stack);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDefaultWidth, kDefaultHeight);
+    // Qt keeps the restored frame on a screen that is there now.
+    const QByteArray saved = QSettings().value(geometryKey).toByteArray();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
+    layoutColumn();
+}
+
+void MainWindow::layoutColumn()
+{
+    Theme::layoutBackground(this);
+    const int columnWidth = std::min(width(), kDefaultWidth);
+    m_stack->setGeometry((width() - columnWidth) / 2, 0, columnWidth, height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent*) { layoutColumn(); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QSettings().setValue(geometryKey, saveGeometry());
+    QWidget::closeEvent(event);
 }

@@ -109,7 +109,7 @@ private:
     HomeViewController* showHome(
         int width = MainWindow::kDefaultWidth, int height = MainWindow::kDefaultHeight);
 
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<NavigationStack> m_stack;
     std::unique_ptr<TestServer> m_backend;
 };
 
@@ -123,19 +123,21 @@ void HomeTest::init()
 
 void HomeTest::cleanup()
 {
-    m_window.reset();
+    m_stack.reset();
     m_backend.reset();
     signOutForTest();
 }
 
 HomeViewController* HomeTest::showHome(int width, int height)
 {
-    m_window = std::make_unique<MainWindow>();
-    m_window->resize(width, height);
+    // A stack of the given size: the window keeps it at phone width at most, but the home
+    // screen lays itself out for any width it is given.
+    m_stack = std::make_unique<NavigationStack>();
+    m_stack->resize(width, height);
     auto* home = new HomeViewController;
-    m_window->navigationStack()->setScreens({ home }, false);
-    m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    m_stack->setScreens({ home }, false);
+    m_stack->show();
+    if (!QTest::qWaitForWindowExposed(m_stack.get()))
         return nullptr;
     home->layoutIfNeeded();
     return home;
@@ -204,7 +206,7 @@ void HomeTest::profile()
     // Without a token nothing is asked of the backend.
     QCOMPARE(m_backend->requests().size(), 0);
     if (QByteArray(QTest::currentDataTag()) == "nick, title, coin without fish")
-        QVERIFY(saveScreenshot(m_window.get(), u"app-home"_s));
+        QVERIFY(saveScreenshot(m_stack.get(), u"app-home"_s));
 }
 
 void HomeTest::refreshOnLoad()
@@ -338,7 +340,7 @@ void HomeTest::menuTapPushesRoutedPage()
     home->scroll()->ensureWidgetVisible(button);
     QTest::mouseClick(button, Qt::LeftButton);
 
-    NavigationStack* stack = m_window->navigationStack();
+    NavigationStack* stack = m_stack.get();
     QCOMPARE(stack->screens().size(), 2);
     QCOMPARE(stack->screens().first(), home);
     Screen* pushed = stack->top();
@@ -358,7 +360,7 @@ void HomeTest::menuTapPushesRoutedPage()
     }
     QTRY_VERIFY(!home->isVisible()); // the slide has ended
     if (index == 10)
-        QVERIFY(saveScreenshot(m_window.get(), u"app-info-recharge"_s));
+        QVERIFY(saveScreenshot(m_stack.get(), u"app-info-recharge"_s));
 }
 
 void HomeTest::logoutCancel()
@@ -371,15 +373,15 @@ void HomeTest::logoutCancel()
     QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests().size(), 1, 10000); // the load-time refresh
 
     QTest::mouseClick(home->logoutButton(), Qt::LeftButton);
-    auto* alert = m_window->findChild<Alert*>();
+    auto* alert = m_stack->findChild<Alert*>();
     QVERIFY(alert && alert->isVisible());
     QCOMPARE(alert->title(), u"退出登录"_s);
     QCOMPARE(alert->message(), u"退出后要重新登录才能用云端功能。"_s);
-    QVERIFY(alertButton(m_window.get(), u"退出"_s));
-    QTest::mouseClick(alertButton(m_window.get(), u"取消"_s), Qt::LeftButton);
+    QVERIFY(alertButton(m_stack.get(), u"退出"_s));
+    QTest::mouseClick(alertButton(m_stack.get(), u"取消"_s), Qt::LeftButton);
 
-    QTRY_VERIFY(!alertButton(m_window.get(), u"取消"_s));
-    QCOMPARE(m_window->navigationStack()->screens(), QList<Screen*> { home });
+    QTRY_VERIFY(!alertButton(m_stack.get(), u"取消"_s));
+    QCOMPARE(m_stack->screens(), QList<Screen*> { home });
     AuthStore::reloadForTesting();
     QCOMPARE(AuthStore::token().value_or(QString()), u"tok-keep"_s);
     QVERIFY(AuthStore::account().has_value());
@@ -397,14 +399,14 @@ void HomeTest::logoutConfirm()
     QTRY_COMPARE_WITH_TIMEOUT(m_backend->requests().size(), 1, 10000);
     // A page on top does not keep the home screen alive after signing out.
     QTest::mouseClick(home->gridButtons().at(27), Qt::LeftButton);
-    QCOMPARE(m_window->navigationStack()->screens().size(), 2);
-    m_window->navigationStack()->pop(false);
+    QCOMPARE(m_stack->screens().size(), 2);
+    m_stack->pop(false);
     QPointer<HomeViewController> guard(home);
 
     QTest::mouseClick(home->logoutButton(), Qt::LeftButton);
-    QTest::mouseClick(alertButton(m_window.get(), u"退出"_s), Qt::LeftButton);
+    QTest::mouseClick(alertButton(m_stack.get(), u"退出"_s), Qt::LeftButton);
 
-    NavigationStack* stack = m_window->navigationStack();
+    NavigationStack* stack = m_stack.get();
     QTRY_VERIFY(qobject_cast<LoginViewController*>(stack->top()));
     QCOMPARE(stack->screens().size(), 1);
     QTRY_VERIFY(!guard);
@@ -435,7 +437,7 @@ void HomeTest::headerStaysOnTop()
     QWidget* hit = home->childAt(centre);
     QCOMPARE(hit, home->logoutButton());
     QTest::mouseClick(hit, Qt::LeftButton);
-    QVERIFY(alertButton(m_window.get(), u"取消"_s));
+    QVERIFY(alertButton(m_stack.get(), u"取消"_s));
 }
 
 QTEST_MAIN(HomeTest)

@@ -1,0 +1,91 @@
+// The main window: resizable down to a small phone, screens in a phone-width column centred
+// over the background when the window is wider, size and position kept between starts.
+#include <ui/klpage.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/screen.h>
+
+#include "screenshots.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // Settings go to Qt's test-mode folder, never to a member's own file.
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("xingwan-test"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_window"));
+    }
+    void init() { QSettings().clear(); }
+    void cleanupTestCase() { QSettings().clear(); }
+
+    void columnFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("column");
+        QTest::newRow("phone size: the screens fill it")
+            << QSize(390, 844) << QRect(0, 0, 390, 844);
+        QTest::newRow("narrower phone") << QSize(320, 568) << QRect(0, 0, 320, 568);
+        QTest::newRow("wider: centred column") << QSize(1000, 700) << QRect(305, 0, 390, 700);
+        QTest::newRow("odd extra width") << QSize(391, 600) << QRect(0, 0, 390, 600);
+        QTest::newRow("below the minimum") << QSize(200, 300) << QRect(0, 0, 320, 480);
+    }
+    void columnFollowsTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, column);
+        MainWindow main;
+        auto* screen
+            = new KlPage(QStringLiteral("星湾"), QStringLiteral("窗口"), QStringLiteral("🐱"));
+        main.navigationStack()->setScreens({ screen }, false);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.resize(window);
+        QTRY_COMPARE(main.navigationStack()->geometry(), column);
+        QCOMPARE(screen->geometry(), QRect(QPoint(0, 0), column.size()));
+        // The background covers the whole window, around the column too.
+        QWidget* background = main.findChild<QWidget*>(QStringLiteral("kl-background"));
+        QVERIFY(background);
+        QCOMPARE(background->geometry(), main.rect());
+        if (window.width() == 1000)
+            QVERIFY(saveScreenshot(&main, QStringLiteral("ui-window-wide")));
+    }
+
+    void sizeAndPositionKeptBetweenStarts()
+    {
+        QRect placed;
+        {
+            MainWindow first;
+            QCOMPARE(first.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+            first.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&first));
+            first.resize(640, 520);
+            first.move(30, 40);
+            QTRY_COMPARE(first.size(), QSize(640, 520));
+            placed = first.geometry();
+            first.close();
+        }
+        MainWindow second;
+        QCOMPARE(second.size(), QSize(640, 520));
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QTRY_COMPARE(second.geometry(), placed);
+        QCOMPARE(second.navigationStack()->geometry(), QRect(125, 0, 390, 520));
+    }
+
+    void unreadableGeometryFallsBackToThePhoneSize()
+    {
+        QSettings().setValue(QStringLiteral("window/geometry"), QByteArray("not a geometry"));
+        MainWindow main;
+        QCOMPARE(main.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
