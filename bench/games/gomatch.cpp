@@ -120,26 +120,17 @@ double playGame(GtpPlayer& ours, GtpPlayer& theirs, bool oursBlack, int secondsP
     return blackWon == oursBlack ? 1.0 : 0.0;
 }
 
-const char* option(int argc, char** argv, const char* name, const char* fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    }
-    return fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string engine = option(argc, argv, "--engine", "");
-    const std::string opponent = option(argc, argv, "--opponent", "gnugo1");
-    const int games = std::atoi(option(argc, argv, "--games", "4"));
-    const std::uint64_t seed = std::strtoull(option(argc, argv, "--seed", "1"), nullptr, 10);
-    const int secondsPerMove = std::atoi(option(argc, argv, "--seconds", "2"));
-    const int maxMoves = std::atoi(option(argc, argv, "--max-moves", "600"));
-    const std::string level = option(argc, argv, "--level", "4");
+    const std::string engine = commandOption(argc, argv, "--engine", "");
+    const std::string opponent = commandOption(argc, argv, "--opponent", "gnugo1");
+    const int games = std::atoi(commandOption(argc, argv, "--games", "4"));
+    const std::uint64_t seed = std::strtoull(commandOption(argc, argv, "--seed", "1"), nullptr, 10);
+    const int secondsPerMove = std::atoi(commandOption(argc, argv, "--seconds", "2"));
+    const int maxMoves = std::atoi(commandOption(argc, argv, "--max-moves", "600"));
+    const std::string level = commandOption(argc, argv, "--level", "4");
     if (engine.empty() || games < 1 || secondsPerMove < 1) {
         std::fprintf(stderr,
             "usage: go-match --engine PATH --opponent gnugo1..10|level1..3 "

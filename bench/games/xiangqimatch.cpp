@@ -231,27 +231,18 @@ double playGame(Player& ours, Player& theirs, bool oursRed, int opening, int max
     }
 }
 
-const char* option(int argc, char** argv, const char* name, const char* fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], name) == 0)
-            return argv[i + 1];
-    }
-    return fallback;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string engine = option(argc, argv, "--engine", "");
-    const std::string opponent = option(argc, argv, "--opponent", "maxqi");
-    const int games = std::atoi(option(argc, argv, "--games", "10"));
-    const std::string seed = option(argc, argv, "--seed", "1");
-    const int movetime = std::atoi(option(argc, argv, "--movetime", "1000"));
-    const int depth = std::atoi(option(argc, argv, "--opponent-depth", "0"));
-    const int maxPlies = std::atoi(option(argc, argv, "--max-plies", "300"));
-    const int level = std::atoi(option(argc, argv, "--level", "4"));
+    const std::string engine = commandOption(argc, argv, "--engine", "");
+    const std::string opponent = commandOption(argc, argv, "--opponent", "maxqi");
+    const int games = std::atoi(commandOption(argc, argv, "--games", "10"));
+    const std::string seed = commandOption(argc, argv, "--seed", "1");
+    const int movetime = std::atoi(commandOption(argc, argv, "--movetime", "1000"));
+    const int depth = std::atoi(commandOption(argc, argv, "--opponent-depth", "0"));
+    const int maxPlies = std::atoi(commandOption(argc, argv, "--max-plies", "300"));
+    const int level = std::atoi(commandOption(argc, argv, "--level", "4"));
     if (engine.empty() || games < 1 || movetime < 1) {
         std::fprintf(stderr,
             "usage: xiangqi-match --engine PATH --opponent maxqi|fsf|level1..3 "
