@@ -183,9 +183,14 @@ void Alert::placeCard()
 
 void Alert::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    // Escape is the cancel button, Return (or Enter) the default one; a destructive action is
+    // never taken by a key alone.
+    const bool escape = event->key() == Qt::Key_Escape;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (escape || enter) {
+        const Style wanted = escape ? Style::Cancel : Style::Default;
         for (int i = 0; i < m_actions.size(); ++i) {
-            if (m_actions.at(i).style == Style::Cancel) {
+            if (m_actions.at(i).style == wanted) {
                 trigger(i);
                 return;
             }

@@ -10,6 +10,7 @@ class QLabel;
 // An in-window alert: a dimmed overlay over the whole window with a card holding a title,
 // a message and one button per action. Non-blocking: present() returns at once. Any action
 // dismisses the alert (it hides at once and is deleted later) and then runs its handler.
+// Escape takes the cancel action, Return or Enter the first default one.
 // A handler may outlive the screen that made the alert: capture a QPointer to it.
 //
 //   auto* alert = new Alert(u"退出登录"_s, u"退出后要重新登录才能用云端功能。"_s);

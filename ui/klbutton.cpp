@@ -1,6 +1,7 @@
 #include "klbutton.h"
 #include "roundedrect.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -90,4 +91,14 @@ void KlButton::paintEvent(QPaintEvent*)
     painter.drawStaticText(QPointF(textRect.x() + (textRect.width() - size.width()) / 2,
                                textRect.y() + (textRect.height() - size.height()) / 2),
         m_shaped);
+}
+
+void KlButton::keyPressEvent(QKeyEvent* event)
+{
+    // Alt with an arrow is the screen's (Alt+Left goes back), not a move to the next button.
+    if (event->modifiers() & Qt::AltModifier) {
+        event->ignore();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

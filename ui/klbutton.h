@@ -28,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Fills the rounded shape; AccentButton draws its gradient here instead.
     virtual void paintBackground(QPainter& painter, const QPainterPath& shape);
     QPainterPath shape() const;

@@ -13,6 +13,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -50,11 +51,14 @@ KlPage::KlPage(const QString& title, const QString& subtitle, const QString& ico
     // setWidget() turns filling on; the background must show through the rows.
     m_stack->setAutoFillBackground(false);
     enableDragScrolling(m_scroll);
+    // The scroll area would take Alt+Left as a sideways scroll before the page sees it.
+    m_scroll->installEventFilter(this);
 }
 
 KlPage::~KlPage()
 {
     // The rows die with the stack after this page's own part is gone: they must not call back.
+    m_scroll->removeEventFilter(this);
     for (const Row& row : std::as_const(m_rows)) {
         if (row.view) {
             row.view->removeEventFilter(this);
@@ -145,6 +149,8 @@ void KlPage::forgetRow(QObject* view)
 
 bool KlPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_scroll && event->type() == QEvent::KeyPress)
+        return goBackByKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
         updateGaps();
     return Screen::eventFilter(watched, event);

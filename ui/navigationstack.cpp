@@ -136,6 +136,11 @@ void NavigationStack::showTop(Screen* previous, int direction, bool animated)
         current->viewWillAppear();
         current->show();
         current->raise();
+        // Keys go to the visible screen (Escape and Tab among them) even when none of its
+        // controls has focus yet.
+        QWidget* focus = window()->focusWidget();
+        if (!focus || (focus != current && !current->isAncestorOf(focus)))
+            current->setFocus(Qt::OtherFocusReason);
         if (animated && isVisible() && width() > 0) {
             if (previous && previous != current)
                 previous->show();

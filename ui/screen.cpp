@@ -3,7 +3,9 @@
 #include "navigationstack.h"
 #include "theme.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 
 Screen::Screen(QWidget* parent)
     : QWidget(parent)
@@ -71,4 +73,39 @@ bool Screen::event(QEvent* event)
         break;
     }
     return QWidget::event(event);
+}
+
+QAbstractButton* Screen::backButton() const
+{
+    const auto buttons = findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        const bool isBack = button->objectName() == QLatin1String("kl-back")
+            || button->text() == QStringLiteral("← 返回");
+        if (isBack && button->isVisibleTo(this) && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+bool Screen::goBackByKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool back = (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_Left && modifiers == Qt::AltModifier);
+    NavigationStack* stack = navigationStack();
+    // The root screen has nowhere to go back to, whatever it shows.
+    if (!back || !stack || stack->top() != this || stack->screens().size() < 2)
+        return false;
+    QAbstractButton* button = backButton();
+    if (!button)
+        return false;
+    button->click();
+    event->accept();
+    return true;
+}
+
+void Screen::keyPressEvent(QKeyEvent* event)
+{
+    if (!goBackByKey(event))
+        QWidget::keyPressEvent(event);
 }

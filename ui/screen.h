@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class NavigationStack;
+class QAbstractButton;
 
 // Base of every screen: a widget with the life-cycle hooks of a phone view controller.
 //
@@ -40,6 +41,13 @@ public:
     // The stack this screen sits in, nullptr when it is in none.
     NavigationStack* navigationStack() const;
 
+    // The visible, enabled "← 返回" of this screen, or nullptr. Escape and Alt+Left press it
+    // on a pushed screen, so the keyboard goes back exactly as the button does.
+    QAbstractButton* backButton() const;
+    // Presses backButton() when `event` is Escape or Alt+Left and this screen is a pushed top;
+    // true when it did. For containers that would take the key first (a scroll area's Left).
+    bool goBackByKey(QKeyEvent* event);
+
 protected:
     virtual void viewDidLoad() { }
     virtual void viewDidLayoutSubviews() { }
@@ -47,6 +55,7 @@ protected:
     virtual void viewWillDisappear() { }
 
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class NavigationStack;

@@ -165,6 +165,11 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent* event)
 
 void SegmentedControl::keyPressEvent(QKeyEvent* event)
 {
+    // Alt+Left belongs to the screen (it goes back).
+    if (event->modifiers() & Qt::AltModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     const int last = numberOfSegments() - 1;
     const int from = m_selected == kNoSegment ? -1 : m_selected;
     switch (event->key()) {

@@ -3,6 +3,7 @@
 #include <ui/alert.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPointer>
 #include <QtTest>
 
@@ -89,23 +90,44 @@ private slots:
         QCOMPARE(dismissed.size(), 1);
     }
 
-    void escapeIsCancel()
+    void keysTakeCancelAndDefault_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("withDefault");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("escape is cancel") << int(Qt::Key_Escape) << true << QStringLiteral("取消");
+        QTest::newRow("return is default") << int(Qt::Key_Return) << true << QStringLiteral("好");
+        QTest::newRow("keypad enter is default")
+            << int(Qt::Key_Enter) << true << QStringLiteral("好");
+        // Only cancel and destructive: Return never destroys.
+        QTest::newRow("return without default") << int(Qt::Key_Return) << false << QString();
+        QTest::newRow("escape without default")
+            << int(Qt::Key_Escape) << false << QStringLiteral("取消");
+    }
+    void keysTakeCancelAndDefault()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, withDefault);
+        QFETCH(QString, expected);
         QWidget window;
         window.resize(390, 844);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        bool cancelled = false;
-        bool destroyed = false;
-        auto* alert = new Alert(QStringLiteral("退出登录"), QString());
-        alert->addAction(
-            QStringLiteral("取消"), Alert::Style::Cancel, [&cancelled] { cancelled = true; });
-        alert->addAction(
-            QStringLiteral("退出"), Alert::Style::Destructive, [&destroyed] { destroyed = true; });
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList ran;
+        QPointer<Alert> alert = new Alert(QStringLiteral("退出登录"), QString());
+        alert->addAction(QStringLiteral("取消"), Alert::Style::Cancel,
+            [&ran] { ran << QStringLiteral("取消"); });
+        alert->addAction(QStringLiteral("退出"), Alert::Style::Destructive,
+            [&ran] { ran << QStringLiteral("退出"); });
+        if (withDefault) {
+            alert->addAction(QStringLiteral("好"), Alert::Style::Default,
+                [&ran] { ran << QStringLiteral("好"); });
+        }
         alert->present(&window);
-        QTest::keyClick(alert, Qt::Key_Escape);
-        QVERIFY(cancelled);
-        QVERIFY(!destroyed);
+        QCOMPARE(QApplication::focusWidget(), alert.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(ran, expected.isEmpty() ? QStringList {} : QStringList { expected });
+        QCOMPARE(alert && alert->isVisible(), expected.isEmpty());
     }
 
     void followsTheWindowSize()

@@ -1,0 +1,131 @@
+// The keyboard on screens: Escape and Alt+Left go back as "← 返回" does, from wherever the
+// focus is on a pushed screen and never from the root.
+#include <ui/klbutton.h>
+#include <ui/klpage.h>
+#include <ui/mainwindow.h>
+#include <ui/navigationstack.h>
+#include <ui/pageheader.h>
+#include <ui/segmentedcontrol.h>
+#include <ui/softbutton.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sends a key where a real key goes: to the focused widget, which passes what it leaves on
+// to its parents.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY2(target, "nothing has the focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+// A page with one of each kind of control the back keys must pass through.
+class FormPage : public KlPage {
+public:
+    FormPage()
+        : KlPage(u"表单"_s, u"说明"_s, u"📝"_s)
+    {
+    }
+    QLineEdit* field = nullptr;
+    SoftButton* button = nullptr;
+    SegmentedControl* segments = nullptr;
+
+protected:
+    void viewDidLoad() override
+    {
+        KlPage::viewDidLoad();
+        field = textField(u"输入昵称"_s);
+        button = softButton(u"保存"_s, [] {});
+        segments = new SegmentedControl({ u"甲"_s, u"乙"_s, u"丙"_s });
+        segments->setSelectedSegmentIndex(1);
+        add(segments);
+    }
+};
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void backKeysGoBackFromAPushedScreen_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("goesBack");
+        const int none = Qt::NoModifier;
+        const int alt = Qt::AltModifier;
+        QTest::newRow("escape, nothing focused")
+            << u"screen"_s << int(Qt::Key_Escape) << none << true;
+        QTest::newRow("alt+left, nothing focused")
+            << u"screen"_s << int(Qt::Key_Left) << alt << true;
+        QTest::newRow("escape in a text field")
+            << u"field"_s << int(Qt::Key_Escape) << none << true;
+        QTest::newRow("alt+left on a button") << u"button"_s << int(Qt::Key_Left) << alt << true;
+        QTest::newRow("alt+left on segments") << u"segments"_s << int(Qt::Key_Left) << alt << true;
+        QTest::newRow("left alone stays") << u"screen"_s << int(Qt::Key_Left) << none << false;
+        QTest::newRow("ctrl+escape stays")
+            << u"screen"_s << int(Qt::Key_Escape) << int(Qt::ControlModifier) << false;
+    }
+    void backKeysGoBackFromAPushedScreen()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, goesBack);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        NavigationStack* stack = window.navigationStack();
+        auto* root = new Screen;
+        stack->push(root, false);
+        QPointer<FormPage> page = new FormPage;
+        stack->push(page, false);
+        QSignalSpy backs(page->header()->backButton(), &QAbstractButton::clicked);
+        if (focus == u"field"_s)
+            page->field->setFocus(Qt::MouseFocusReason);
+        else if (focus == u"button"_s)
+            page->button->setFocus(Qt::TabFocusReason);
+        else if (focus == u"segments"_s)
+            page->segments->setFocus(Qt::TabFocusReason);
+
+        pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(backs.size(), goesBack ? 1 : 0);
+        QCOMPARE(stack->top(), goesBack ? root : static_cast<Screen*>(page.data()));
+        if (goesBack) {
+            QTRY_VERIFY(!page);
+            // The uncovered screen takes the keys: a second Escape finds the root and stays.
+            pressKey(Qt::Key_Escape);
+            QCOMPARE(stack->screens(), QList<Screen*> { root });
+        } else {
+            QCOMPARE(page->segments->selectedSegmentIndex(), 1);
+        }
+    }
+
+    void theRootStaysEvenWithABackButton()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        NavigationStack* stack = window.navigationStack();
+        QPointer<FormPage> root = new FormPage;
+        stack->push(root, false);
+        QSignalSpy backs(root->header()->backButton(), &QAbstractButton::clicked);
+        pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(backs.size(), 0);
+        QCOMPARE(stack->screens(), QList<Screen*> { root.data() });
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
