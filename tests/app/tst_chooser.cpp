@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QScroller>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,9 @@ void ChooserTest::aDragOverACardIsNoTap()
     QCoreApplication::processEvents();
     QCOMPARE(m_page->step(), 0);
     QCOMPARE(subtitle(*m_page), u"选择棋种"_s);
+    // The drag scrolled the page, which bounces back; a press while it still moves only
+    // stops it, as a finger stops a fling.
+    QTRY_VERIFY(QScroller::activeScrollers().isEmpty());
     QTest::mousePress(card, Qt::LeftButton, {}, QPoint(40, 30));
     QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(46, 35));
     QCoreApplication::processEvents();
