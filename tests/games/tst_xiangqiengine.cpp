@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +58,42 @@ public:
     XiangqiEngine engine;
 
 private:
+    Lines m_out;
+};
+
+// The engine with its output collected while a long count or search runs on its own thread,
+// so lines can go in meanwhile.
+class Running {
+public:
+    explicit Running(Random& rng)
+        : engine(rng, [this](const std::string& line) {
+            const std::lock_guard guard(m_lock);
+            m_out.push_back(line);
+        })
+    {
+    }
+    Lines lines() const
+    {
+        const std::lock_guard guard(m_lock);
+        return m_out;
+    }
+    // Waits (at most 30 s) until a line starting with `prefix` has come out.
+    bool waitFor(const std::string& prefix) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& line : lines()) {
+                if (line.rfind(prefix, 0) == 0)
+                    return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    XiangqiEngine engine;
+
+private:
+    mutable std::mutex m_lock;
     Lines m_out;
 };
 
@@ -247,16 +284,13 @@ TEST(XiangqiEnginePerft, StopsAtTheNodeBudget)
 TEST(XiangqiEnginePerft, StopEndsALongCount)
 {
     FixedRandom rng(0);
-    Lines out;
-    std::mutex lock;
-    XiangqiEngine engine(rng, [&](const std::string& line) {
-        const std::lock_guard guard(lock);
-        out.push_back(line);
-    });
+    Running running(rng);
+    XiangqiEngine& engine = running.engine;
     engine.handle("go perft 5");
     engine.handle("isready");
     engine.handle("stop");
-    const std::lock_guard guard(lock);
+    engine.finish();
+    const Lines out = running.lines();
     ASSERT_GE(out.size(), 3u);
     EXPECT_EQ(out.front(), "readyok");
     EXPECT_TRUE(matches(out[out.size() - 2], "info string perft stopped after *"));
@@ -320,23 +354,20 @@ TEST(XiangqiEngineSearch, LimitsAndClocks)
 TEST(XiangqiEngineSearch, InfiniteUntilStop)
 {
     FixedRandom rng(0);
-    Lines out;
-    std::mutex lock;
-    XiangqiEngine engine(rng, [&](const std::string& line) {
-        const std::lock_guard guard(lock);
-        out.push_back(line);
-    });
+    Running running(rng);
+    XiangqiEngine& engine = running.engine;
     engine.handle("go infinite");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(running.waitFor("info depth")); // the search is under way
     engine.handle("isready");
     {
-        const std::lock_guard guard(lock);
+        const Lines out = running.lines();
         EXPECT_EQ(std::count(out.begin(), out.end(), "readyok"), 1);
         EXPECT_TRUE(std::none_of(out.begin(), out.end(),
             [](const std::string& l) { return l.rfind("bestmove", 0) == 0; }));
     }
     engine.handle("stop");
-    const std::lock_guard guard(lock);
+    engine.finish();
+    const Lines out = running.lines();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u);
 }
