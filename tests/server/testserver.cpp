@@ -87,23 +87,66 @@ bool testingPostgres()
     return engine && std::string(engine) == "postgres";
 }
 
+namespace {
+
+    // One database per test program, made on first use and dropped when the program ends;
+    // each test gets a schema of its own in it. Creating and dropping a database costs a
+    // checkpoint each (about 0.8 s a test); a schema costs milliseconds, and the server's
+    // migrations still run from nothing in every test.
+    class ProgramDatabase {
+    public:
+        explicit ProgramDatabase(std::string maintenance)
+            : m_maintenance(std::move(maintenance))
+            , m_name("xw_t_" + std::to_string(getpid()))
+        {
+            xw::PgConnection admin(m_maintenance);
+            admin.exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+            admin.exec("CREATE DATABASE " + m_name);
+            m_url = m_maintenance.substr(0, m_maintenance.rfind('/') + 1) + m_name;
+        }
+        ~ProgramDatabase()
+        {
+            try {
+                xw::PgConnection(m_maintenance)
+                    .exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+            } catch (const std::exception&) {
+                // The cluster is thrown away at the end of the run anyway.
+            }
+        }
+        const std::string& url() const { return m_url; }
+
+    private:
+        std::string m_maintenance;
+        std::string m_name;
+        std::string m_url;
+    };
+
+    const ProgramDatabase& programDatabase()
+    {
+        const char* maintenance = std::getenv("KL_TEST_POSTGRES");
+        if (!maintenance || !*maintenance)
+            throw std::runtime_error("KL_TEST_ENGINE=postgres needs KL_TEST_POSTGRES (run the "
+                                     "tests through scripts/with-postgres)");
+        static const ProgramDatabase database(maintenance);
+        return database;
+    }
+
+} // namespace
+
 TestDatabase::TestDatabase()
 {
     if (!testingPostgres()) {
         m_target = m_dir.file("xingwan.db");
         return;
     }
-    const char* maintenance = std::getenv("KL_TEST_POSTGRES");
-    if (!maintenance || !*maintenance)
-        throw std::runtime_error("KL_TEST_ENGINE=postgres needs KL_TEST_POSTGRES (run the tests "
-                                 "through scripts/with-postgres)");
+    const auto& database = programDatabase();
     static std::atomic<int> counter { 0 };
-    m_name = "xw_t_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    const std::string base(maintenance);
-    m_target = base.substr(0, base.rfind('/') + 1) + m_name;
-    xw::PgConnection admin(base);
-    admin.exec("DROP DATABASE IF EXISTS " + m_name);
-    admin.exec("CREATE DATABASE " + m_name);
+    m_name = "xw_s_" + std::to_string(++counter);
+    // Every connection made with this address, the server's and the command line's, sees
+    // only the test's schema.
+    const char separator = database.url().find('?') == std::string::npos ? '?' : '&';
+    m_target = database.url() + separator + "options=-csearch_path%3D" + m_name;
+    xw::PgConnection(database.url()).exec("CREATE SCHEMA " + m_name);
 }
 
 TestDatabase::~TestDatabase()
@@ -111,10 +154,10 @@ TestDatabase::~TestDatabase()
     if (m_name.empty())
         return;
     try {
-        xw::PgConnection admin(std::getenv("KL_TEST_POSTGRES"));
-        admin.exec("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
+        xw::PgConnection(programDatabase().url())
+            .exec("DROP SCHEMA IF EXISTS " + m_name + " CASCADE");
     } catch (const std::exception&) {
-        // The cluster is thrown away at the end of the run anyway.
+        // The program's database goes when the program ends.
     }
 }
 

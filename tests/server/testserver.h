@@ -28,7 +28,7 @@ private:
 
 // A fresh database for one test: a SQLite file in a private folder, or, when the run asks for
 // PostgreSQL (KL_TEST_ENGINE=postgres with KL_TEST_POSTGRES naming a maintenance database),
-// a PostgreSQL database of its own, dropped at the end.
+// a schema of its own in a database of the test program's, dropped at the end.
 class TestDatabase {
 public:
     TestDatabase();
@@ -42,7 +42,7 @@ public:
 
 private:
     TempDir m_dir;
-    std::string m_name; // the PostgreSQL database's name
+    std::string m_name; // the PostgreSQL schema's name
     std::string m_target;
 };
 
