@@ -109,6 +109,8 @@ private slots:
         QFETCH(int, seed);
         auto page = openXiangqiPage(true, playerFirst, level);
         page->setThinkDelays({ 0, 0, 0 });
+        // Level 4 by nodes, not by time: the same game on any machine.
+        page->setSearchBudget(5000, 0);
         page->setRandom(std::make_unique<SeededRandom>(seed + 100));
         page->tapReset(); // the opening with the short delay
         SeededRandom person(seed);
