@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace GoFast {
 namespace {
@@ -99,25 +100,37 @@ namespace {
     // For every arrangement of the ring (2 bits a point), whether some pattern fits it.
     std::array<bool, 1 << 16> buildTable()
     {
+        // Each pattern under each symmetry, read once as its ring of eight.
+        std::vector<std::array<char, 8>> rings;
+        for (const std::string_view pattern : kPatterns)
+            for (int symmetry = 0; symmetry < 8; ++symmetry) {
+                std::array<char, 8> ring {};
+                for (int k = 0; k < 8; ++k)
+                    ring[static_cast<std::size_t>(k)]
+                        = cellOf(pattern, kRing[k][0] + 1, kRing[k][1] + 1, symmetry);
+                rings.push_back(ring);
+            }
         std::array<bool, 1 << 16> table {};
         for (int code = 0; code < (1 << 16); ++code) {
-            for (const std::string_view pattern : kPatterns) {
-                for (int symmetry = 0; symmetry < 8 && !table[code]; ++symmetry) {
-                    bool all = true;
-                    for (int k = 0; k < 8 && all; ++k) {
-                        const int have = (code >> (2 * k)) & 3;
-                        all = fits(
-                            cellOf(pattern, kRing[k][0] + 1, kRing[k][1] + 1, symmetry), have);
-                    }
-                    table[code] = all;
+            for (const auto& ring : rings) {
+                bool all = true;
+                for (int k = 0; k < 8 && all; ++k)
+                    all = fits(ring[static_cast<std::size_t>(k)], (code >> (2 * k)) & 3);
+                if (all) {
+                    table[static_cast<std::size_t>(code)] = true;
+                    break;
                 }
             }
         }
         return table;
     }
 
-    // Built once when the program starts, so that the playouts read it without a guard.
-    const std::array<bool, 1 << 16> kTable = buildTable();
+    // Built on first use (the first playout), not when a program that links the rules starts.
+    const std::array<bool, 1 << 16>& shapeTable()
+    {
+        static const std::array<bool, 1 << 16> table = buildTable();
+        return table;
+    }
 
     // A point's colour as the side to move sees it: [side to move][colour].
     constexpr int kState[3][4]
@@ -134,7 +147,7 @@ bool goodShape(const Board& board, int point)
     int code = 0;
     for (int k = 0; k < 8; ++k)
         code |= state[board.at(point + kOffsets[k])] << (2 * k);
-    return kTable[code];
+    return shapeTable()[static_cast<std::size_t>(code)];
 }
 
 } // namespace GoFast
