@@ -1,10 +1,36 @@
 #include "aspectfillimage.h"
 
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 
-AspectFillImage::AspectFillImage(const QPixmap& picture, QWidget* parent)
+namespace {
+
+// The picture decoded straight at the size that covers `target`, shared through the pixmap
+// cache by every view of that size.
+QPixmap coverPixmap(const QString& source, QSize target)
+{
+    const QString key
+        = QStringLiteral("kl-cover:%1:%2x%3").arg(source).arg(target.width()).arg(target.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    QImageReader reader(source);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return {};
+    reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
+    pixmap = QPixmap::fromImage(reader.read());
+    if (!pixmap.isNull())
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
+AspectFillImage::AspectFillImage(const QString& source, QWidget* parent)
     : QWidget(parent)
-    , m_picture(picture)
+    , m_source(source)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -13,15 +39,14 @@ void AspectFillImage::resizeEvent(QResizeEvent*) { m_scaled = QPixmap(); }
 
 void AspectFillImage::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull() || width() <= 0 || height() <= 0)
+    if (width() <= 0 || height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
     const QSize target = (QSizeF(size()) * dpr).toSize();
-    if (m_scaled.isNull()
-        || m_scaled.size() != m_picture.size().scaled(target, Qt::KeepAspectRatioByExpanding)) {
-        m_scaled
-            = m_picture.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    }
+    if (m_scaled.isNull())
+        m_scaled = coverPixmap(m_source, target);
+    if (m_scaled.isNull())
+        return;
     QPainter painter(this);
     const QPointF offset((target.width() - m_scaled.width()) / 2.0 / dpr,
         (target.height() - m_scaled.height()) / 2.0 / dpr);

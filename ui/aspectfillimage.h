@@ -1,22 +1,24 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 // Shows a picture scaled to cover the whole widget, keeping its aspect ratio and cropping
-// the overflow evenly on both sides.
+// the overflow evenly on both sides. The picture is decoded at the size it is shown at, and
+// views of one size share it, so neither the full-size picture nor a copy per screen is kept.
 class AspectFillImage : public QWidget {
     Q_OBJECT
-public:
-    explicit AspectFillImage(const QPixmap& picture, QWidget* parent = nullptr);
 
-    QPixmap picture() const { return m_picture; }
+public:
+    // `source`: a file or resource path of an image.
+    explicit AspectFillImage(const QString& source, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPixmap m_picture;
-    QPixmap m_scaled; // cache for the current size
+    QString m_source;
+    QPixmap m_scaled; // for the current size
 };

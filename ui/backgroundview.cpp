@@ -4,13 +4,13 @@
 #include "gradientveil.h"
 #include "viewtag.h"
 
-BackgroundView::BackgroundView(const QPixmap& picture, QWidget* parent)
+BackgroundView::BackgroundView(const QString& picture, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("kl-background"));
     setViewTag(this, kBackgroundTag);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!picture.isNull())
+    if (!picture.isEmpty())
         m_picture = new AspectFillImage(picture, this);
     m_veil = new GradientVeil(this);
     layoutSubviews();

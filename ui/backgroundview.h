@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 // The container Theme::installBackground puts behind a screen: the picture (cropped to
@@ -8,7 +8,8 @@
 class BackgroundView : public QWidget {
     Q_OBJECT
 public:
-    explicit BackgroundView(const QPixmap& picture, QWidget* parent = nullptr);
+    // `picture`: the image's path; empty for the veil alone.
+    explicit BackgroundView(const QString& picture, QWidget* parent = nullptr);
 
     bool hasPicture() const { return m_picture != nullptr; }
     // Gives the picture and the veil the container's bounds.

@@ -3,8 +3,7 @@
 #include "backgroundview.h"
 #include "viewtag.h"
 
-#include <QPixmap>
-#include <QPixmapCache>
+#include <QImageReader>
 #include <QWidget>
 
 namespace Theme {
@@ -35,16 +34,13 @@ QWidget* installBackground(QWidget* view)
 {
     if (!view)
         return nullptr;
-    // Decoded once and shared by every screen (pixmaps share their data).
-    QPixmap picture;
-    const QString key = QStringLiteral("kl-bg_home");
-    if (!QPixmapCache::find(key, &picture)) {
-        picture.load(QStringLiteral(":/bg_home"));
-        if (picture.isNull())
-            picture.load(QStringLiteral(":/bg_home.jpg"));
-        if (!picture.isNull())
-            QPixmapCache::insert(key, picture);
-    }
+    // Only the header is read here; the picture is decoded when first painted.
+    static const QString picture = [] {
+        for (const QString path : { QStringLiteral(":/bg_home"), QStringLiteral(":/bg_home.jpg") })
+            if (QImageReader(path).canRead())
+                return path;
+        return QString();
+    }();
     auto* container = new BackgroundView(picture, view);
     container->setGeometry(view->rect());
     container->layoutSubviews();

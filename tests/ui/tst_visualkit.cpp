@@ -166,7 +166,7 @@ private slots:
 
     void backgroundWithoutPictureIsTheVeilAlone()
     {
-        BackgroundView container { QPixmap() };
+        BackgroundView container { QString() };
         container.resize(100, 200);
         container.show();
         QVERIFY(!container.hasPicture());
