@@ -24,3 +24,15 @@ function(kl_add_test name)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KL_SCREENSHOT_DIR=${KL_SCREENSHOT_DIR};KL_SERVER_BIN=$<$<TARGET_EXISTS:xingwan-server>:$<TARGET_FILE:xingwan-server>>;${T_ENV}")
 endfunction()
+
+# Runs the given test functions of test `name` again at a device pixel ratio of 2, leaving
+# their screenshots in the screenshots folder's 2x/ for a look at how crisp the screens are.
+function(kl_add_scaled_screenshots name)
+  cmake_parse_arguments(S "" "" "FUNCTIONS" ${ARGN})
+  add_test(NAME ${name}_2x COMMAND ${name} ${S_FUNCTIONS})
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} ENVIRONMENT env)
+  list(TRANSFORM env REPLACE "^KL_SCREENSHOT_DIR=.*" "KL_SCREENSHOT_DIR=${KL_SCREENSHOT_DIR}/2x")
+  set_tests_properties(${name}_2x PROPERTIES LABELS "${labels}" RESOURCE_LOCK desktop
+    TIMEOUT 300 ENVIRONMENT "${env};QT_SCALE_FACTOR=2")
+endfunction()

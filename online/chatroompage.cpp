@@ -5,6 +5,7 @@
 #include <api/account.h>
 #include <api/api.h>
 #include <ui/alert.h>
+#include <ui/desktopnotifier.h>
 #include <ui/dragscroll.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +52,26 @@ QString subtitleFor(qsizetype count, qsizetype total)
 {
     return u"新增 "_s + QString::number(qBound<qsizetype>(0, count, total)) + u" 条 · 共 "_s
         + QString::number(total) + u" 条"_s;
+}
+
+// Lines from others that `current` adds to `previous`, told to a member who is elsewhere.
+void notifyNewLines(QWidget* page, const QList<Api::ChatMessage>& previous,
+    const QList<Api::ChatMessage>& current, const QString& me)
+{
+    QSet<QString> known;
+    for (const Api::ChatMessage& message : previous)
+        known.insert(message.id);
+    const Api::ChatMessage* first = nullptr;
+    int count = 0;
+    for (const Api::ChatMessage& message : current) {
+        if ((!message.id.isEmpty() && known.contains(message.id))
+            || (!me.isEmpty() && message.acc == me))
+            continue;
+        first = first ? first : &message;
+        ++count;
+    }
+    if (first)
+        DesktopNotifier::instance().chatLines(page, count, first->displayName(), first->text);
 }
 
 } // namespace
@@ -336,10 +358,13 @@ void ChatRoomPage::load(bool announce)
 void ChatRoomPage::showMessages(QList<Api::ChatMessage> messages, bool announce)
 {
     const qsizetype count = announce ? messages.size() : newMessageCount(m_messages, messages);
+    const QString me = currentAccountName();
+    // The lines of the first load and of "刷新" are what the member asked to see.
+    if (!announce)
+        notifyNewLines(this, m_messages, messages, me);
     m_messages = std::move(messages);
     m_subLabel->setText(subtitleFor(count, m_messages.size()));
 
-    const QString me = currentAccountName();
     QList<ChatRow> rows;
     rows.reserve(m_messages.size());
     for (const Api::ChatMessage& message : std::as_const(m_messages))

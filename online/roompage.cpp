@@ -3,6 +3,7 @@
 #include <api/account.h>
 #include <api/api.h>
 #include <ui/alert.h>
+#include <ui/desktopnotifier.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
 #include <ui/softbutton.h>
@@ -58,6 +59,7 @@ bool older(const Api::Room& answer, const Api::Room& shown)
 RoomPage::RoomPage(Api::RoomGame game, const QString& subtitle, QWidget* parent)
     : KlPage(u"联机对战"_s, subtitle, u"🌐"_s, parent)
     , m_game(game)
+    , m_subtitle(subtitle)
     , m_status(new QLabel)
 {
 }
@@ -219,11 +221,29 @@ void RoomPage::takeAnswer(const Api::RoomResult& answer, const QString& askedFor
     const Api::Room& room = **answer;
     if ((!room.id.isEmpty() && room.id != m_room->id) || older(room, *m_room))
         return;
+    const Api::Room before = *m_room;
     m_room = room;
     // An answer without its number must not end the polling of the room we are in.
     if (m_room->id.isEmpty())
         m_room->id = askedFor;
     updateBoard();
+    notifyChange(before);
+}
+
+// What the member would otherwise miss with another window in front: the turn coming back
+// to them (the opponent moved, or joined the host's room) and the end of the game.
+void RoomPage::notifyChange(const Api::Room& before)
+{
+    const Api::Room& now = *m_room;
+    QString news;
+    if (now.state == Api::RoomState::Done && before.state != Api::RoomState::Done)
+        news = endText(now);
+    else if (now.state == Api::RoomState::Playing && now.turn == m_myColor
+        && (before.state != Api::RoomState::Playing || before.turn != m_myColor))
+        news = u"轮到你落子"_s;
+    if (!news.isEmpty())
+        DesktopNotifier::instance().notify(
+            this, DesktopNotifier::Source::Room, u"🌐 联机对战 · "_s + m_subtitle, news);
 }
 
 QString RoomPage::sidesText(bool first) const { return first ? u"你执黑先行"_s : u"你执白"_s; }

@@ -75,8 +75,10 @@ private:
     // another room is on screen now or it is older than the room shown.
     void takeAnswer(const Api::RoomResult& answer, const QString& askedFor);
     void offerUnfinished();
+    void notifyChange(const Api::Room& before);
 
     Api::RoomGame m_game;
+    QString m_subtitle;
     QLabel* m_status;
     QLineEdit* m_codeField = nullptr;
     QAbstractButton* m_resign = nullptr;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class SoftButton;
+
 // Refreshing the record, the version, and signing out on this device.
 class SettingsPage : public CommunityPage {
     Q_OBJECT
@@ -15,10 +17,16 @@ public:
 
     void tapRefresh();
     void tapClear();
+    // The "桌面通知" switch: tells of moves and chat lines while the window is in the background.
+    void tapNotifications();
+    SoftButton* notificationsSwitch() const { return m_notifications; }
 
 protected:
     void viewDidLoad() override;
 
 private:
+    void showNotificationsSwitch();
+
     std::function<Screen*()> m_makeLogin;
+    SoftButton* m_notifications = nullptr;
 };

@@ -33,8 +33,14 @@ MainWindow::MainWindow(QWidget* parent)
 void MainWindow::layoutColumn()
 {
     Theme::layoutBackground(this);
-    const int columnWidth = std::min(width(), kDefaultWidth);
+    const int columnWidth = std::min(width(), m_maximumColumnWidth);
     m_stack->setGeometry((width() - columnWidth) / 2, 0, columnWidth, height());
+}
+
+void MainWindow::setMaximumColumnWidth(int width)
+{
+    m_maximumColumnWidth = std::max(width, int(kDefaultWidth));
+    layoutColumn();
 }
 
 void MainWindow::resizeEvent(QResizeEvent*) { layoutColumn(); }

@@ -15,6 +15,9 @@ public:
 
     NavigationStack* navigationStack() const { return m_stack; }
 
+    // The widest the column of screens grows in a wider window; the phone width unless set.
+    void setMaximumColumnWidth(int width);
+
     static constexpr int kDefaultWidth = 390;
     static constexpr int kDefaultHeight = 844;
     // The smallest phones the screens are laid out for.
@@ -28,6 +31,7 @@ protected:
 private:
     void layoutColumn();
 
+    int m_maximumColumnWidth = kDefaultWidth;
     QWidget* m_background;
     NavigationStack* m_stack;
 };

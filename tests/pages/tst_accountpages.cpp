@@ -10,11 +10,13 @@
 #include <pages/adminlogpage.h>
 #include <pages/profilepage.h>
 #include <pages/settingspage.h>
+#include <ui/desktopnotifier.h>
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void logEntryText();
     void settingsClearReturnsToLogin();
     void settingsClearOutsideAStack();
+    void notificationSwitchIsKept();
 
 private:
     std::unique_ptr<StandIn> m_server;
@@ -207,7 +210,7 @@ void AccountPagesTest::settingsClearReturnsToLogin()
     QVERIFY(settings);
     stack->push(built.release(), false);
     QCOMPARE(rowTexts(*settings),
-        (QStringList { u"[刷新我的资料]"_s, u"[清空本地缓存（重新登录）]"_s,
+        (QStringList { u"[刷新我的资料]"_s, u"[清空本地缓存（重新登录）]"_s, u"[桌面通知：开]"_s,
             u"版本=1.0.0（原生）"_s, u"构建日期=2026.11.13"_s,
             u"这是星湾的 iOS 原生版：每一个界面都由原生界面工具绘制，不加载任何网页。"_s }));
     QTest::mouseClick(buttonRow(*settings, u"刷新我的资料"_s), Qt::LeftButton);
@@ -255,6 +258,37 @@ void AccountPagesTest::settingsClearOutsideAStack()
     AuthStore::reloadForTesting();
     QVERIFY(!AuthStore::loggedIn());
     QVERIFY(!AuthStore::account());
+}
+
+// "桌面通知" starts on, follows each tap and is found as left by the next page.
+void AccountPagesTest::notificationSwitchIsKept()
+{
+    QSettings().remove(u"notifications/desktop"_s);
+    auto makePage = [] {
+        return std::make_unique<SettingsPage>(
+            u"个人设置"_s, u"账号 · 数据"_s, u"⚙️"_s, []() -> Screen* { return nullptr; });
+    };
+    auto page = makePage();
+    page->resize(390, 844);
+    page->show();
+    QAbstractButton* toggle = buttonRow(*page, u"桌面通知：开"_s);
+    QVERIFY(toggle);
+    QVERIFY(toggle->isChecked());
+    QVERIFY(DesktopNotifier::enabled());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(toggle->text(), u"桌面通知：关"_s);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!DesktopNotifier::enabled());
+
+    page = makePage();
+    page->show();
+    toggle = buttonRow(*page, u"桌面通知：关"_s);
+    QVERIFY(toggle);
+    QVERIFY(!toggle->isChecked());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(toggle->text(), u"桌面通知：开"_s);
+    QVERIFY(DesktopNotifier::enabled());
+    QCOMPARE(QSettings().value(u"notifications/desktop"_s), QVariant(true));
 }
 
 QTEST_MAIN(AccountPagesTest)

@@ -1,5 +1,6 @@
 // The main window: resizable down to a small phone, screens in a phone-width column centred
 // over the background when the window is wider, size and position kept between starts.
+#include <ui/infopage.h>
 #include <ui/klpage.h>
 #include <ui/mainwindow.h>
 #include <ui/navigationstack.h>
@@ -55,6 +56,37 @@ private slots:
         QCOMPARE(background->geometry(), main.rect());
         if (window.width() == 1000)
             QVERIFY(saveScreenshot(&main, QStringLiteral("ui-window-wide")));
+    }
+
+    // The same wide window with the phone column and with the screens following the width up
+    // to 720 points, saved side by side for the choice between the two.
+    void wideWindowBothWays_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("phone column")
+            << int(MainWindow::kDefaultWidth) << QStringLiteral("ui-window-wide-column");
+        QTest::newRow("follows the width") << 720 << QStringLiteral("ui-window-wide-follow");
+    }
+    void wideWindowBothWays()
+    {
+        QFETCH(int, maximum);
+        QFETCH(QString, name);
+        MainWindow main;
+        main.setMaximumColumnWidth(maximum);
+        main.navigationStack()->setScreens(
+            { new InfoPage(QStringLiteral("新手教程"), QStringLiteral("📚"),
+                QStringLiteral("三分钟上手星湾"),
+                { QStringLiteral("【新手三步】"), QStringLiteral("第一步：登录你的星湾账号。"),
+                    QStringLiteral("第二步：在首页的功能菜单里找到想玩的东西，比如【棋类训练】。"),
+                    QStringLiteral("有问题可以在留言板找我们 🐱✉️🏆") }) },
+            false);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        main.resize(1000, 700);
+        QTRY_COMPARE(main.navigationStack()->width(), maximum);
+        QCOMPARE(main.navigationStack()->x(), (1000 - maximum) / 2);
+        QVERIFY(saveScreenshot(&main, name));
     }
 
     void sizeAndPositionKeptBetweenStarts()
