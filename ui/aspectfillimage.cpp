@@ -35,21 +35,25 @@ AspectFillImage::AspectFillImage(const QString& source, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void AspectFillImage::resizeEvent(QResizeEvent*) { m_scaled = QPixmap(); }
-
 void AspectFillImage::paintEvent(QPaintEvent*)
 {
-    if (width() <= 0 || height() <= 0)
+    // Laid out over the whole window, wherever the view sits in it: a screen's picture then
+    // meets the window's own at the sides of a centred column without a seam.
+    QWidget* area = window();
+    if (area->width() <= 0 || area->height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
-    const QSize target = (QSizeF(size()) * dpr).toSize();
-    if (m_scaled.isNull())
+    const QSize target = (QSizeF(area->size()) * dpr).toSize();
+    if (m_scaled.isNull() || m_scaledFor != target) {
         m_scaled = coverPixmap(m_source, target);
+        m_scaledFor = target;
+    }
     if (m_scaled.isNull())
         return;
     QPainter painter(this);
-    const QPointF offset((target.width() - m_scaled.width()) / 2.0 / dpr,
-        (target.height() - m_scaled.height()) / 2.0 / dpr);
+    const QPoint origin = area == this ? QPoint() : mapTo(area, QPoint());
+    const QPointF offset((target.width() - m_scaled.width()) / 2.0 / dpr - origin.x(),
+        (target.height() - m_scaled.height()) / 2.0 / dpr - origin.y());
     QPixmap shown = m_scaled;
     shown.setDevicePixelRatio(dpr);
     painter.drawPixmap(offset, shown);

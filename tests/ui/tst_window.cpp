@@ -87,6 +87,26 @@ private slots:
         QTRY_COMPARE(main.navigationStack()->width(), maximum);
         QCOMPARE(main.navigationStack()->x(), (1000 - maximum) / 2);
         QVERIFY(saveScreenshot(&main, name));
+
+        // No seam where the screen's background meets the window's: the pixels either side
+        // of the column's edges, below the screen's content, are the same picture.
+        const QImage shot = main.grab().toImage();
+        const int left = main.navigationStack()->x();
+        const int right = left + main.navigationStack()->width();
+        for (int y : { 100, 200, 350, 600 }) {
+            for (const auto& [outsideX, insideX] :
+                { std::pair { left - 1, left + 1 }, std::pair { right, right - 2 } }) {
+                const QColor outside = shot.pixelColor(outsideX, y);
+                const QColor inside = shot.pixelColor(insideX, y);
+                const int difference = qAbs(outside.red() - inside.red())
+                    + qAbs(outside.green() - inside.green()) + qAbs(outside.blue() - inside.blue());
+                QVERIFY2(difference <= 9,
+                    qPrintable(QStringLiteral("x %1, y %2: %3 outside, %4 inside")
+                                   .arg(insideX)
+                                   .arg(y)
+                                   .arg(outside.name(), inside.name())));
+            }
+        }
     }
 
     void sizeAndPositionKeptBetweenStarts()
