@@ -17,6 +17,7 @@
 
 #include <QBoxLayout>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -153,6 +154,7 @@ void HomeViewController::viewDidLoad()
         button->setDimsWhenDown(true);
         button->setProperty(kMenuIndex, i);
         connect(button, &KlButton::clicked, this, [this, button] { tapMenuItem(button); });
+        button->installEventFilter(this);
         m_gridButtons.append(button);
     }
 
@@ -245,6 +247,40 @@ int HomeViewController::badgeWidth() const
     if (text.isEmpty())
         return 54;
     return qMax(44, QFontMetrics(m_badge->font()).horizontalAdvance(text) + 18);
+}
+
+bool HomeViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    const qsizetype at = m_gridButtons.indexOf(qobject_cast<KlButton*>(watched));
+    if (at < 0 || event->type() != QEvent::KeyPress)
+        return Screen::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return Screen::eventFilter(watched, event);
+    constexpr int kColumns = 3; // as viewDidLayoutSubviews places them
+    qsizetype to = at;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        to = at - 1;
+        break;
+    case Qt::Key_Right:
+        to = at + 1;
+        break;
+    case Qt::Key_Up:
+        to = at - kColumns;
+        break;
+    case Qt::Key_Down:
+        to = at + kColumns;
+        break;
+    default:
+        return Screen::eventFilter(watched, event);
+    }
+    // Left and Right run on through the rows in reading order; every move stops at the ends.
+    if (to >= 0 && to < m_gridButtons.size()) {
+        m_gridButtons[to]->setFocus(to > at ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        m_scroll->ensureWidgetVisible(m_gridButtons[to], 0, 16);
+    }
+    return true;
 }
 
 void HomeViewController::tapMenuItem(QAbstractButton* button)

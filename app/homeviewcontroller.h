@@ -39,6 +39,8 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    // The arrows move between the menu entries by their places in the grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateProfile();

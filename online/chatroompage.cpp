@@ -7,6 +7,7 @@
 #include <ui/alert.h>
 #include <ui/desktopnotifier.h>
 #include <ui/dragscroll.h>
+#include <ui/focusring.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
 #include <ui/klbutton.h>
@@ -17,6 +18,7 @@
 #include <ui/theme.h>
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -182,6 +184,7 @@ void ChatRoomPage::viewDidLoad()
         button->setFont(systemFont(22));
         button->setDimsWhenDown(true);
         connect(button, &QAbstractButton::clicked, this, [this, button] { tapEmoji(button); });
+        button->installEventFilter(this);
         m_emojiLayout->addWidget(button, 1);
         m_emojiButtons.append(button);
     }
@@ -201,6 +204,8 @@ void ChatRoomPage::viewDidLoad()
     m_input->setPalette(palette);
     connect(m_input, &QLineEdit::textChanged, this, &ChatRoomPage::textChanged);
     connect(m_input, &QLineEdit::returnPressed, this, &ChatRoomPage::tapSend);
+    m_input->installEventFilter(this);
+    FocusRing::track(m_input, 8);
     styleLabel(m_countLabel, {}, Theme::faint(), systemFont(10), Qt::AlignRight | Qt::AlignVCenter);
     textChanged(); // "0/200"
 
@@ -285,9 +290,7 @@ void ChatRoomPage::tapTool(QAbstractButton* button)
 {
     const QString title = button ? button->text() : QString();
     if (title == u"表情"_s) {
-        m_emojiOpen = !m_emojiOpen;
-        m_emojiRow->setVisible(m_emojiOpen);
-        setNeedsLayout();
+        toggleEmoji(false);
         return;
     }
     auto* alert = title == u"图片"_s
@@ -295,6 +298,71 @@ void ChatRoomPage::tapTool(QAbstractButton* button)
         : new Alert(u"画板"_s, u"画板下一版接入。"_s);
     alert->addAction(u"好"_s, Alert::Style::Default);
     alert->present(this);
+}
+
+void ChatRoomPage::toggleEmoji(bool byKeyboard)
+{
+    m_emojiOpen = !m_emojiOpen;
+    m_emojiRow->setVisible(m_emojiOpen);
+    setNeedsLayout();
+    if (!byKeyboard)
+        return;
+    if (m_emojiOpen && !m_emojiButtons.isEmpty()) {
+        m_emojiRow->horizontalScrollBar()->setValue(0);
+        m_emojiButtons.first()->setFocus(Qt::TabFocusReason);
+    } else if (!m_emojiOpen) {
+        m_input->setFocus(Qt::TabFocusReason);
+    }
+}
+
+namespace {
+bool isToggleKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_E
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+}
+
+void ChatRoomPage::keyPressEvent(QKeyEvent* event)
+{
+    if (isToggleKey(event)) {
+        event->accept();
+        toggleEmoji(true);
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+bool ChatRoomPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return Screen::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The input would take Ctrl+E as a move to the line's end.
+    if (watched == m_input && isToggleKey(key)) {
+        toggleEmoji(true);
+        return true;
+    }
+    const qsizetype at = m_emojiButtons.indexOf(qobject_cast<KlButton*>(watched));
+    if (at < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return Screen::eventFilter(watched, event);
+    qsizetype to = at;
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+        to = at - 1;
+    else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+        to = at + 1;
+    else if (key->key() == Qt::Key_Home)
+        to = 0;
+    else if (key->key() == Qt::Key_End)
+        to = m_emojiButtons.size() - 1;
+    else
+        return Screen::eventFilter(watched, event);
+    // The panel is one row: every arrow moves along it and stops at its ends.
+    if (to >= 0 && to < m_emojiButtons.size()) {
+        m_emojiButtons[to]->setFocus(to > at ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        m_emojiRow->ensureWidgetVisible(m_emojiButtons[to], 8, 0);
+    }
+    return true;
 }
 
 void ChatRoomPage::tapEmoji(QAbstractButton* button)

@@ -67,6 +67,9 @@ public:
     void tapToggleAuto();
     void tapTool(QAbstractButton* button);
     void tapEmoji(QAbstractButton* button);
+    // Opens or closes the emoji panel (the "表情" tool and Ctrl+E). From the keyboard the first
+    // emoji takes the focus as the panel opens, and the input takes it back as it closes.
+    void toggleEmoji(bool byKeyboard);
     void textChanged();
     void tapSend();
 
@@ -79,6 +82,9 @@ protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void viewWillDisappear() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+E in the input, and the arrows between the emojis.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     KlButton* m_back;

@@ -5,6 +5,7 @@
 #include <games/gui/goboard.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
+#include <ui/softbutton.h>
 #include <ui/theme.h>
 
 #include <QLabel>
@@ -32,7 +33,7 @@ void GoRoomPage::addGameRows()
     m_captures = new QLabel;
     styleLabel(m_captures, QString(), Theme::muted(), systemFont(13), Qt::AlignCenter);
     add(m_captures, 4);
-    softButton(u"停一手"_s, &GoRoomPage::tapPass);
+    softButton(u"停一手"_s, &GoRoomPage::tapPass)->setShortcut(Qt::Key_P);
 }
 
 void GoRoomPage::tapBoard(int index)

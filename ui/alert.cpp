@@ -7,6 +7,7 @@
 #include "roundedrect.h"
 #include "theme.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -204,4 +205,23 @@ bool Alert::eventFilter(QObject* watched, QEvent* event)
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
     return QWidget::eventFilter(watched, event);
+}
+
+bool Alert::focusNextPrevChild(bool next)
+{
+    QList<QAbstractButton*> buttons;
+    for (const Action& action : m_actions)
+        buttons.append(action.button);
+    if (buttons.isEmpty())
+        return true;
+    // As they are shown: a row left to right, a stack top to bottom.
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    const qsizetype at
+        = buttons.indexOf(qobject_cast<QAbstractButton*>(QApplication::focusWidget()));
+    const qsizetype to = at < 0 ? (next ? 0 : buttons.size() - 1)
+                                : (at + (next ? 1 : -1) + buttons.size()) % buttons.size();
+    buttons[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

@@ -10,7 +10,7 @@ class QLabel;
 // An in-window alert: a dimmed overlay over the whole window with a card holding a title,
 // a message and one button per action. Non-blocking: present() returns at once. Any action
 // dismisses the alert (it hides at once and is deleted later) and then runs its handler.
-// Escape takes the cancel action, Return or Enter the first default one.
+// Escape takes the cancel action, Return or Enter the first default one (or the focused button).
 // A handler may outlive the screen that made the alert: capture a QPointer to it.
 //
 //   auto* alert = new Alert(u"退出登录"_s, u"退出后要重新登录才能用云端功能。"_s);
@@ -43,6 +43,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab go round the alert's buttons only: the screen under it waits.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Action {

@@ -1,4 +1,5 @@
 #include "klbutton.h"
+#include "focusring.h"
 #include "roundedrect.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@ KlButton::KlButton(QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::track(this, m_radius);
 }
 
 KlButton::KlButton(const QString& title, QWidget* parent)
@@ -33,6 +35,7 @@ void KlButton::setBackground(const QColor& color)
 void KlButton::setCornerRadius(qreal radius)
 {
     m_radius = radius;
+    FocusRing::track(this, radius);
     update();
 }
 
@@ -98,6 +101,13 @@ void KlButton::keyPressEvent(QKeyEvent* event)
     // Alt with an arrow is the screen's (Alt+Left goes back), not a move to the next button.
     if (event->modifiers() & Qt::AltModifier) {
         event->ignore();
+        return;
+    }
+    // Return and Enter press the focused button as Space does (Space is the base class's).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
         return;
     }
     QAbstractButton::keyPressEvent(event);

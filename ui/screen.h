@@ -48,6 +48,12 @@ public:
     // true when it did. For containers that would take the key first (a scroll area's Left).
     bool goBackByKey(QKeyEvent* event);
 
+    // The controls Tab reaches on this screen, in reading order: top to bottom, and left to
+    // right within a line (controls whose tops lie above the middle of the line's first one).
+    // Positions are those of the laid-out page, whatever is scrolled, so a fixed header comes
+    // before the page under it.
+    QList<QWidget*> tabOrder() const;
+
 protected:
     virtual void viewDidLoad() { }
     virtual void viewDidLayoutSubviews() { }
@@ -56,6 +62,9 @@ protected:
 
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab follow tabOrder(), round from the last control to the first, and
+    // bring the control they reach into view.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class NavigationStack;

@@ -1,10 +1,10 @@
 #include "segmentedcontrol.h"
 
+#include "focusring.h"
 #include "fonts.h"
 #include "roundedrect.h"
 #include "theme.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +32,7 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    FocusRing::track(this, kTrackRadius);
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index)
@@ -104,8 +105,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
 
     const QRectF track = rect();
     painter.fillPath(roundedRectPath(track, kTrackRadius), Theme::card());
-    strokeRoundedRectInside(painter, track, kTrackRadius, 1,
-        m_focusRing && hasFocus() ? Theme::accentLight() : Theme::stroke());
+    strokeRoundedRectInside(painter, track, kTrackRadius, 1, Theme::stroke());
 
     const int count = numberOfSegments();
     // Hairlines between two unselected neighbours only, as the thumb covers its own edges.
@@ -192,19 +192,4 @@ void SegmentedControl::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-}
-
-void SegmentedControl::focusInEvent(QFocusEvent* event)
-{
-    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void SegmentedControl::focusOutEvent(QFocusEvent* event)
-{
-    m_focusRing = false;
-    update();
-    QWidget::focusOutEvent(event);
 }

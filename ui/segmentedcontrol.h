@@ -44,8 +44,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int segmentAt(const QPoint& point) const;
@@ -55,6 +53,5 @@ private:
     QStringList m_titles;
     int m_selected = kNoSegment;
     int m_pressed = kNoSegment;
-    bool m_focusRing = false; // focus came from the keyboard
     QColor m_tint;
 };

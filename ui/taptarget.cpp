@@ -1,5 +1,9 @@
 #include "taptarget.h"
 
+#include "focusring.h"
+#include "glasscard.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 TapTarget::TapTarget(QObject* page, std::function<void(QObject*, QWidget*)> action)
@@ -14,8 +18,14 @@ void TapTarget::attachTo(QWidget* view)
         old->removeEventFilter(this);
     setParent(view);
     m_tap.cancel();
-    if (view)
-        view->installEventFilter(this);
+    if (!view)
+        return;
+    view->installEventFilter(this);
+    // A tappable view is a control: Tab reaches it and Return or Space taps it.
+    if (view->focusPolicy() == Qt::NoFocus)
+        view->setFocusPolicy(Qt::TabFocus);
+    auto* card = qobject_cast<GlassCard*>(view);
+    FocusRing::track(view, card ? card->radius() : 0);
 }
 
 QWidget* TapTarget::view() const { return qobject_cast<QWidget*>(parent()); }
@@ -52,6 +62,16 @@ bool TapTarget::eventFilter(QObject* watched, QEvent* event)
             break;
         if (m_tap.release(view->mapFromGlobal(mouse->globalPosition()), mouse->button(),
                 QRectF(view->rect())))
+            fire(view);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool activates = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Space;
+        if (!activates || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            break;
+        if (!key->isAutoRepeat() && view->isEnabled())
             fire(view);
         return true;
     }

@@ -8,7 +8,8 @@
 #include <functional>
 #include <type_traits>
 
-// Turns a single tap on a view (as PointerTap tells it from a drag) into a call of one of a
+// Turns a single tap on a view (as PointerTap tells it from a drag), or Return or Space while
+// the view has the keyboard focus (Tab reaches it), into a call of one of a
 // page's actions, given the tapped view. The page is held weakly: once it is destroyed, taps do
 // nothing. attachTo() makes the view own the target, so the target lives as long as the view.
 //

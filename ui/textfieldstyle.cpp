@@ -1,5 +1,6 @@
 #include "textfieldstyle.h"
 
+#include "focusring.h"
 #include "fonts.h"
 #include "theme.h"
 
@@ -33,4 +34,5 @@ void styleTextField(QLineEdit* field, const QString& placeholder, qreal fontSize
     field->setPalette(palette);
     field->setPlaceholderText(placeholder);
     field->setFrame(true);
+    FocusRing::track(field, 16);
 }

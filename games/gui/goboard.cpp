@@ -23,7 +23,7 @@ constexpr qreal kSpritePad = 2;
 } // namespace
 
 GoBoard::GoBoard(QWidget* parent)
-    : QWidget(parent)
+    : BoardView(kSize, kSize, parent)
 {
     // No fill of its own: the page's background shows around the rounded board.
     setAutoFillBackground(false);
@@ -69,6 +69,16 @@ int GoBoard::indexAt(QSizeF size, QPointF pos)
         return -1;
     return static_cast<int>(row) * kSize + static_cast<int>(column);
 }
+
+QString GoBoard::occupant(int index) const
+{
+    const int cell = index >= 0 && index < GoGame::kCells ? m_cells[index] : 0;
+    return cell == 1 ? QStringLiteral("黑子") : cell == 2 ? QStringLiteral("白子") : QString();
+}
+
+qreal GoBoard::cursorRadius() const { return 0.46 * geometry(size()).step; }
+
+int GoBoard::startIndex() const { return m_lastIndex >= 0 ? m_lastIndex : BoardView::startIndex(); }
 
 void GoBoard::mousePressEvent(QMouseEvent* event)
 {
@@ -152,4 +162,6 @@ void GoBoard::paintEvent(QPaintEvent*)
         p.setPen(QPen(rgba(0.90, 0.25, 0.20, 0.90), 1.4));
         p.drawEllipse(g.centre(m_lastIndex), r, r);
     }
+
+    paintCursor(p);
 }

@@ -2,17 +2,19 @@
 // and reports taps as point indices; it never decides legality.
 #pragma once
 
+#include "boardview.h"
 #include <games/gogame.h>
 #include <ui/pointertap.h>
 
 #include <QPixmap>
 #include <QPointF>
-#include <QWidget>
 
-class GoBoard : public QWidget {
+class GoBoard : public BoardView {
     Q_OBJECT
 public:
     explicit GoBoard(QWidget* parent = nullptr);
+
+    QString occupant(int index) const override;
 
     // The board, encoded as in GoGame (0 empty, 1 black, 2 white; index = row * 19 + column).
     const GoGame::Board& cells() const { return m_cells; }
@@ -35,14 +37,14 @@ public:
     static int indexAt(QSizeF size, QPointF pos);
     QPointF centreOf(int index) const { return geometry(size()).centre(index); }
 
-signals:
-    // A tap (press and release at about the same place) selected point `index`, 0-360.
-    void tapped(int index);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A tap (press and release at about the same place) emits tapped() with its point, 0-360.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    QPointF pointCentre(int index) const override { return centreOf(index); }
+    qreal cursorRadius() const override;
+    int startIndex() const override;
 
 private:
     // A stone of `color` with its shadow, drawn once per size and pixel ratio and then

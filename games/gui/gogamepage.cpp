@@ -89,6 +89,8 @@ void GoGamePage::viewDidLoad()
     m_passButton = button(u"停一手"_s, &GoGamePage::tapPass);
     m_undoButton = button(u"悔棋"_s, &GoGamePage::tapUndo);
     m_restartButton = button(u"重新开始"_s, &GoGamePage::tapReset);
+    m_passButton->setShortcut(Qt::Key_P);
+    m_undoButton->setShortcut(QKeySequence::Undo);
     buttons->setFixedHeight(44);
     add(buttons, 10);
 
@@ -152,6 +154,12 @@ bool GoGamePage::placeStone(int index, Side side)
     if (!m_game.play(side, Point(index)))
         return false;
     sync();
+    if (m_board) {
+        const QString who = !vsComputer() ? (side == Side::First ? u"黑方落子"_s : u"白方落子"_s)
+            : side == personSide()        ? u"你落子"_s
+                                          : u"电脑落子"_s;
+        m_board->announceMove(who, index);
+    }
     const Side turn = m_game.turn();
     if (!vsComputer()) {
         setStatus(turn == Side::First ? u"黑方落子"_s : u"白方落子"_s, Theme::ink());

@@ -38,7 +38,7 @@ void drawStone(QPainter& p, QPointF centre, qreal r, Cell color)
 } // namespace
 
 GomokuBoard::GomokuBoard(QWidget* parent)
-    : QWidget(parent)
+    : BoardView(kSize, kSize, parent)
 {
     // No fill of its own: the page's background shows around the rounded board.
     setAutoFillBackground(false);
@@ -91,6 +91,19 @@ void GomokuBoard::tap(QPointF pos)
     const int index = indexAt(size(), pos);
     if (index >= 0)
         emit tapped(index);
+}
+
+QString GomokuBoard::occupant(int index) const
+{
+    const Cell cell = index >= 0 && index < GomokuAI::kCells ? m_cells[index] : 0;
+    return cell == 1 ? QStringLiteral("黑子") : cell == 2 ? QStringLiteral("白子") : QString();
+}
+
+qreal GomokuBoard::cursorRadius() const { return 0.43 * geometry(size()).step; }
+
+int GomokuBoard::startIndex() const
+{
+    return m_lastIndex >= 0 ? m_lastIndex : BoardView::startIndex();
 }
 
 void GomokuBoard::mousePressEvent(QMouseEvent* event)
@@ -165,4 +178,6 @@ void GomokuBoard::paintEvent(QPaintEvent*)
         p.setPen(QPen(rgba(0.95, 0.85, 0.2, 0.9), 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(g.centre(m_winLine.front()), g.centre(m_winLine.back()));
     }
+
+    paintCursor(p);
 }

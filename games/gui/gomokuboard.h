@@ -2,18 +2,20 @@
 // snapshot its owner sets and reports taps as point indices; it never decides legality.
 #pragma once
 
+#include "boardview.h"
 #include <games/gomokuai.h>
 #include <ui/pointertap.h>
 
 #include <QPointF>
-#include <QWidget>
 
 #include <vector>
 
-class GomokuBoard : public QWidget {
+class GomokuBoard : public BoardView {
     Q_OBJECT
 public:
     explicit GomokuBoard(QWidget* parent = nullptr);
+
+    QString occupant(int index) const override;
 
     // The owner sets the snapshot; each setter schedules a repaint.
     // The board, encoded as in GomokuAI (0 empty, 1 black, 2 white; index = y * 15 + x).
@@ -40,17 +42,16 @@ public:
     static int indexAt(QSizeF size, QPointF pos);
     QPointF centreOf(int index) const { return geometry(size()).centre(index); }
 
-    // The single tap on the board; emits tapped() when it selects a point.
+    // The single tap on the board; emits tapped() (a point 0-224) when it selects a point.
     void tap(QPointF pos);
-
-signals:
-    // A point 0-224 was tapped (a press and release at about the same place).
-    void tapped(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    QPointF pointCentre(int index) const override { return centreOf(index); }
+    qreal cursorRadius() const override;
+    int startIndex() const override;
 
 private:
     GomokuAI::Board m_cells {};

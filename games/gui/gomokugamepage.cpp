@@ -55,6 +55,7 @@ void GomokuGamePage::viewDidLoad()
         row->addWidget(button, 1);
     }
     buttons->setFixedHeight(kButtonHeight);
+    m_undoButton->setShortcut(QKeySequence::Undo);
     connect(m_undoButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapUndo);
     connect(m_restartButton, &QAbstractButton::clicked, this, &GomokuGamePage::tapRestart);
     add(buttons, 12);
@@ -116,6 +117,10 @@ void GomokuGamePage::place(int index)
     if (!m_game.play(Point(index)))
         return;
     showBoard();
+    const QString who = !vsComputer() ? (side == Side::First ? u"黑方落子"_s : u"白方落子"_s)
+        : side == personSide()        ? u"你落子"_s
+                                      : u"电脑落子"_s;
+    m_board->announceMove(who, index);
 
     if (m_game.winner()) {
         if (!vsComputer())

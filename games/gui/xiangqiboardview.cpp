@@ -2,6 +2,7 @@
 
 #include <ui/fonts.h>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,7 +29,7 @@ Grid gridOf(QSizeF size)
 } // namespace
 
 XiangqiBoardView::XiangqiBoardView(QWidget* parent)
-    : QWidget(parent)
+    : BoardView(kColumns, kRows, parent)
 {
     // Clear background: the page shows round the rounded board.
     setAutoFillBackground(false);
@@ -99,6 +100,36 @@ QString XiangqiBoardView::pieceText(int code)
     if (code < 1 || code > 14)
         return {};
     return sideOf(code) == kRed ? red[code - 1] : black[code - 8];
+}
+
+QString XiangqiBoardView::occupant(int index) const
+{
+    // Spoken in the simplified characters, whatever face the disc shows.
+    static const QString names[] = { u"帅"_s, u"仕"_s, u"相"_s, u"马"_s, u"车"_s, u"炮"_s, u"兵"_s,
+        u"将"_s, u"士"_s, u"象"_s, u"马"_s, u"车"_s, u"炮"_s, u"卒"_s };
+    const int code = index >= 0 && index < kCells ? m_cells[index] : 0;
+    if (code < 1 || code > 14)
+        return {};
+    const QString piece = (sideOf(code) == kRed ? u"红方 "_s : u"黑方 "_s) + names[code - 1];
+    return index == m_selected ? piece + u"，已选中"_s : piece;
+}
+
+qreal XiangqiBoardView::cursorRadius() const
+{
+    const Grid g = gridOf(size());
+    return 0.42 * std::min(g.cw, g.ch) + 3; // outside the selection ring
+}
+
+void XiangqiBoardView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_selected >= 0) {
+        const int cursor = cursorIndex();
+        emit tapped(m_selected);
+        setCursorIndex(cursor);
+        event->accept();
+        return;
+    }
+    BoardView::keyPressEvent(event);
 }
 
 void XiangqiBoardView::mousePressEvent(QMouseEvent* event)
@@ -190,4 +221,6 @@ void XiangqiBoardView::paintEvent(QPaintEvent*)
         if (mark >= 0 && mark < kCells)
             p.drawEllipse(shownAt(mark), radius * 0.28, radius * 0.28);
     }
+
+    paintCursor(p);
 }

@@ -3,18 +3,20 @@
 // its page sets and reports taps as point indices; it never decides legality.
 #pragma once
 
+#include "boardview.h"
 #include <games/xiangqirules.h>
 #include <ui/pointertap.h>
 
 #include <QPointF>
-#include <QWidget>
 
 #include <vector>
 
-class XiangqiBoardView : public QWidget {
+class XiangqiBoardView : public BoardView {
     Q_OBJECT
 public:
     explicit XiangqiBoardView(QWidget* parent = nullptr);
+
+    QString occupant(int index) const override;
 
     static constexpr qreal kMargin = 20;
 
@@ -42,13 +44,19 @@ public:
     // "帥" ... "兵" for Red, "將" ... "卒" for Black; empty for 0.
     static QString pieceText(int code);
 
-signals:
-    void tapped(int index);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Escape puts a selected piece down (as tapping it again does) and goes no further; with
+    // nothing selected it goes on to the page, which goes back.
+    void keyPressEvent(QKeyEvent* event) override;
+    QPointF pointCentre(int index) const override { return shownAt(index); }
+    qreal cursorRadius() const override;
+    int fromShown(int shown) const override
+    {
+        return m_flipped ? Xiangqi::kCells - 1 - shown : shown;
+    }
 
 private:
     // Where point `index` is drawn, in this view's turn.

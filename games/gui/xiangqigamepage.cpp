@@ -52,6 +52,7 @@ void XiangqiGamePage::viewDidLoad()
     row->addWidget(m_undoButton, 1);
     row->addWidget(m_restartButton, 1);
     buttons->setFixedHeight(44);
+    m_undoButton->setShortcut(QKeySequence::Undo);
     connect(m_undoButton, &QAbstractButton::clicked, this, &XiangqiGamePage::tapUndo);
     connect(m_restartButton, &QAbstractButton::clicked, this, &XiangqiGamePage::tapReset);
     add(buttons, 10);
@@ -134,9 +135,16 @@ void XiangqiGamePage::tapCell(int index)
 
 void XiangqiGamePage::applyMove(int from, int to)
 {
+    const Side mover = m_game.turn();
     if (!m_game.play({ from, to }))
         return;
     sync();
+    if (m_board) {
+        const QString who = !vsComputer() ? QString()
+            : mover == personSide()       ? u"你走子："_s
+                                          : u"电脑走子："_s;
+        m_board->announceMove(who + m_board->occupant(to) + u" 到"_s, to);
+    }
     emit moveMade(from, to);
     emit moved();
     // The game ends by a general taken or by the side to move having no legal move.

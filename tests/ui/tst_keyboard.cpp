@@ -1,5 +1,8 @@
 // The keyboard on screens: Escape and Alt+Left go back as "← 返回" does, from wherever the
 // focus is on a pushed screen and never from the root.
+#include <ui/alert.h>
+#include <ui/focusring.h>
+#include <ui/glasscard.h>
 #include <ui/klbutton.h>
 #include <ui/klpage.h>
 #include <ui/mainwindow.h>
@@ -7,6 +10,7 @@
 #include <ui/pageheader.h>
 #include <ui/segmentedcontrol.h>
 #include <ui/softbutton.h>
+#include <ui/theme.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -37,6 +41,8 @@ public:
     QLineEdit* field = nullptr;
     SoftButton* button = nullptr;
     SegmentedControl* segments = nullptr;
+    GlassCard* link = nullptr;
+    int linkTaps = 0;
 
 protected:
     void viewDidLoad() override
@@ -47,6 +53,7 @@ protected:
         segments = new SegmentedControl({ u"甲"_s, u"乙"_s, u"丙"_s });
         segments->setSelectedSegmentIndex(1);
         add(segments);
+        link = linkRow(u"链接"_s, u"说明"_s, [this] { ++linkTaps; });
     }
 };
 
@@ -124,6 +131,101 @@ private slots:
         pressKey(Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(backs.size(), 0);
         QCOMPARE(stack->screens(), QList<Screen*> { root.data() });
+    }
+
+    void tabFollowsReadingOrderAndGoesRound()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        NavigationStack* stack = window.navigationStack();
+        stack->push(new Screen, false);
+        auto* page = new FormPage;
+        stack->push(page, false);
+        const QList<QWidget*> expected { page->header()->backButton(), page->field, page->button,
+            page->segments, page->link };
+        QCOMPARE(page->tabOrder(), expected);
+        for (QWidget* want : expected) {
+            pressKey(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), want);
+        }
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected.first());
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), expected.last());
+        pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), expected[3]);
+    }
+
+    void returnAndSpaceActivateTheFocusedControl()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* page = new FormPage;
+        window.navigationStack()->push(page, false);
+        page->link->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Space);
+        QCOMPARE(page->linkTaps, 2);
+        QSignalSpy clicks(page->button, &QAbstractButton::clicked);
+        page->button->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+        pressKey(Qt::Key_Space);
+        QCOMPARE(clicks.size(), 3);
+    }
+
+    void theRingShowsOnlyAfterKeyboardFocus()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* page = new FormPage;
+        window.navigationStack()->push(page, false);
+        page->layoutIfNeeded();
+        const QImage before = page->button->grab().toImage();
+        page->button->setFocus(Qt::TabFocusReason);
+        QVERIFY(FocusRing::shown(page->button));
+        const QImage ringed = page->button->grab().toImage();
+        QVERIFY(ringed != before);
+        // The ring's colour sits on the left edge, half way down.
+        const QColor edge = ringed.pixelColor(1, ringed.height() / 2);
+        QVERIFY2(qAbs(edge.blue() - Theme::accentLight().blue()) < 40, qPrintable(edge.name()));
+
+        // A click moves the focus without a ring, and takes the ring off the button.
+        QTest::mouseClick(page->field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), page->field);
+        QVERIFY(!FocusRing::shown(page->field));
+        QVERIFY(!FocusRing::shown(page->button));
+        QCOMPARE(page->button->grab().toImage(), before);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->button);
+        QVERIFY(FocusRing::shown(page->button));
+    }
+
+    void anAlertKeepsTabAmongItsButtons()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* page = new FormPage;
+        window.navigationStack()->push(page, false);
+        auto* alert = new Alert(u"标题"_s, u"内容"_s);
+        QAbstractButton* cancel = alert->addAction(u"取消"_s, Alert::Style::Cancel);
+        QAbstractButton* ok = alert->addAction(u"好"_s, Alert::Style::Default);
+        alert->present(page);
+        QCOMPARE(QApplication::focusWidget(), alert);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        // Return presses the focused button, here the cancel one.
+        QSignalSpy cancels(cancel, &QAbstractButton::clicked);
+        pressKey(Qt::Key_Return);
+        QCOMPARE(cancels.size(), 1);
     }
 };
 
