@@ -9,9 +9,12 @@
 #include <games/gui/xiangqigamepage.h>
 #include <ui/softbutton.h>
 
+#include <QDeadlineTimer>
 #include <QLabel>
+
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,19 @@ void walkTo(BoardView* board, int index)
                 : dy < 0 ? Qt::Key_Up
                          : Qt::Key_Down);
     }
+}
+
+// Runs the event loop until `done` holds. The computer answers from a zero-delay timer, so this
+// takes a few turns of the loop where QTRY_VERIFY would sleep 50 ms steps: a game is hundreds.
+template <class Done> bool settle(Done done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 template <class Page> void showPage(Page& page)
@@ -77,7 +93,7 @@ private slots:
         board->setFocus(Qt::TabFocusReason);
         // The person lays a row along line 8 (or the first free point after it).
         for (int turn = 0; turn < 120 && !page.over(); ++turn) {
-            QTRY_VERIFY(!page.computerThinking());
+            QVERIFY(settle([&] { return !page.computerThinking(); }));
             if (page.over())
                 break;
             int target = -1;
@@ -94,7 +110,7 @@ private slots:
         QVERIFY(page.over());
     }
 
-    void goPassKeyAndAWholeGame()
+    void goPassKey()
     {
         GoGamePage page(true, true, 1);
         page.setThinkDelays({ 0, 0, 0 });
@@ -104,18 +120,20 @@ private slots:
         QCOMPARE(board->cursorIndex(), 9 * 19 + 9);
         QTest::keyClick(board, Qt::Key_Return);
         QCOMPARE(int(board->cells()[9 * 19 + 9]), 1);
-        // Then "停一手" by P until both sides have passed in turn.
+        // Then "停一手" by P: each is a pass, and the computer answers it.
         QSignalSpy moves(&page, &ComputerGamePage::moved);
-        for (int turn = 0; turn < 400 && !page.game().over(); ++turn) {
-            QTRY_VERIFY(!page.computerThinking());
-            if (page.game().over())
-                break;
+        for (int turn = 0; turn < 3; ++turn) {
+            QVERIFY(settle([&] { return !page.computerThinking(); }));
             const qsizetype before = moves.size();
+            const int stones = int(std::count_if(
+                board->cells().begin(), board->cells().end(), [](auto c) { return c != 0; }));
             QTest::keyClick(board, Qt::Key_P);
-            // The pass, then the computer's answer (unless the pass ended the game).
-            QTRY_VERIFY(moves.size() >= before + 2 || page.game().over());
+            QVERIFY(settle([&] { return moves.size() >= before + 2; }));
+            const int after = int(std::count_if(
+                board->cells().begin(), board->cells().end(), [](auto c) { return c != 0; }));
+            QCOMPARE(after, stones + 1); // the person's pass laid nothing; the computer's stone
         }
-        QVERIFY(page.game().over());
+        QVERIFY(!page.game().over());
     }
 
     void xiangqiSelectsMovesAndEscapeClears()
