@@ -1,5 +1,6 @@
 #include "segmentedcontrol.h"
 
+#include "accessibility.h"
 #include "fonts.h"
 #include "roundedrect.h"
 #include "theme.h"
@@ -32,6 +33,7 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    Accessibility::install();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index)
@@ -40,8 +42,9 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
         return;
     if (m_selected == index)
         return;
-    m_selected = index;
+    std::swap(m_selected, index);
     update();
+    Accessibility::segmentSelected(this, index, m_selected);
 }
 
 void SegmentedControl::setSelectedSegmentTintColor(const QColor& color)
@@ -90,8 +93,9 @@ void SegmentedControl::choose(int index)
 {
     if (index < 0 || index >= numberOfSegments() || index == m_selected)
         return;
-    m_selected = index;
+    const int previous = std::exchange(m_selected, index);
     update();
+    Accessibility::segmentSelected(this, previous, index);
     Q_EMIT valueChanged(index);
 }
 

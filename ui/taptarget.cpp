@@ -1,11 +1,14 @@
 #include "taptarget.h"
 
+#include "accessibility.h"
+
 #include <QMouseEvent>
 
 TapTarget::TapTarget(QObject* page, std::function<void(QObject*, QWidget*)> action)
     : m_page(page)
     , m_action(std::move(action))
 {
+    Accessibility::install(); // the view reads as a button
 }
 
 void TapTarget::attachTo(QWidget* view)
@@ -14,8 +17,10 @@ void TapTarget::attachTo(QWidget* view)
         old->removeEventFilter(this);
     setParent(view);
     m_tap.cancel();
-    if (view)
+    if (view) {
         view->installEventFilter(this);
+        Accessibility::refreshInterface(view);
+    }
 }
 
 QWidget* TapTarget::view() const { return qobject_cast<QWidget*>(parent()); }
