@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "mainwindow.h"
 #include "navigationstack.h"
 #include "screen.h"
 #include "segmentedcontrol.h"
@@ -289,6 +290,8 @@ QAccessible::Role ownRole(QWidget* widget)
         return QAccessible::StatusBar;
     if (qobject_cast<QScrollArea*>(widget))
         return QAccessible::Pane;
+    if (qobject_cast<MainWindow*>(widget))
+        return QAccessible::Window;
     return QAccessible::NoRole;
 }
 
@@ -306,6 +309,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new StatusLineAccessible(static_cast<QLabel*>(widget));
     case QAccessible::Pane:
         return new ScrollPaneAccessible(widget);
+    case QAccessible::Window:
+        return new QAccessibleWidget(widget, QAccessible::Window); // a frame, not a filler
     default:
         return nullptr;
     }
