@@ -6,6 +6,7 @@
 
 #include <api/api.h>
 #include <api/authstore.h>
+#include <ui/accessibility.h>
 #include <ui/alert.h>
 #include <ui/dragscroll.h>
 #include <ui/fonts.h>
@@ -94,6 +95,7 @@ void HomeViewController::viewDidLoad()
     Theme::installBackground(this);
 
     styleLabel(m_barTitle, u"首页"_s, Theme::ink(), systemFont(24, QFont::Bold));
+    Accessibility::markScreenTitle(m_barTitle);
 
     m_logoutButton->setText(u"退出"_s);
     m_logoutButton->setTitleColor(Theme::ink());

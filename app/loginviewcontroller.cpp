@@ -4,6 +4,7 @@
 
 #include <api/api.h>
 #include <ui/accentbutton.h>
+#include <ui/accessibility.h>
 #include <ui/fonts.h>
 #include <ui/glasscard.h>
 #include <ui/labels.h>
@@ -71,6 +72,7 @@ void LoginViewController::viewDidLoad()
     styleLabel(m_logoLabel, u"猫"_s, QColor::fromRgbF(0.16f, 0.14f, 0.12f, 1),
         systemFont(34, QFont::Bold), Qt::AlignCenter);
     styleLabel(m_titleLabel, u"星湾"_s, Theme::ink(), systemFont(28, QFont::Bold), Qt::AlignCenter);
+    Accessibility::markScreenTitle(m_titleLabel);
     styleLabel(m_subtitleLabel, u"猫猫们的秘密基地 · 原生版"_s, Theme::muted(), systemFont(13),
         Qt::AlignCenter);
 
@@ -93,6 +95,7 @@ void LoginViewController::viewDidLoad()
     connect(m_loginButton, &AccentButton::clicked, this, &LoginViewController::tapLogin);
 
     styleLabel(m_hintLabel, {}, Theme::faint(), systemFont(11), Qt::AlignCenter);
+    Accessibility::markStatusLine(m_hintLabel);
     showHint(u"账号数据存在云端，可在任意设备登录"_s, Theme::faint());
 }
 

@@ -4,6 +4,7 @@
 
 #include <api/account.h>
 #include <api/api.h>
+#include <ui/accessibility.h>
 #include <ui/alert.h>
 #include <ui/desktopnotifier.h>
 #include <ui/dragscroll.h>
@@ -134,6 +135,8 @@ void ChatRoomPage::viewDidLoad()
     styleLabel(
         m_titleLabel, u"💬 聊天室"_s, Theme::ink(), systemFont(22, QFont::Bold), Qt::AlignCenter);
     styleLabel(m_subLabel, u"新增 0 条"_s, Theme::muted(), systemFont(12), Qt::AlignCenter);
+    Accessibility::markScreenTitle(m_titleLabel);
+    Accessibility::markStatusLine(m_subLabel);
 
     m_refreshButton->setText(u"刷新"_s);
     m_refreshButton->setFont(systemFont(13));
@@ -198,6 +201,7 @@ void ChatRoomPage::viewDidLoad()
     m_input->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     m_input->setFont(systemFont(15));
     m_input->setPlaceholderText(u"说点什么…"_s);
+    m_input->setAccessibleName(m_input->placeholderText());
     QPalette palette = m_input->palette();
     palette.setColor(QPalette::Text, Theme::ink());
     palette.setColor(QPalette::PlaceholderText, Theme::faint());
@@ -207,6 +211,7 @@ void ChatRoomPage::viewDidLoad()
     m_input->installEventFilter(this);
     FocusRing::track(m_input, 8);
     styleLabel(m_countLabel, {}, Theme::faint(), systemFont(10), Qt::AlignRight | Qt::AlignVCenter);
+    Accessibility::markStatusLine(m_countLabel);
     textChanged(); // "0/200"
 
     m_sendButton->setText(u"发送"_s);

@@ -2,6 +2,7 @@
 
 #include <api/account.h>
 #include <api/api.h>
+#include <ui/accessibility.h>
 #include <ui/alert.h>
 #include <ui/desktopnotifier.h>
 #include <ui/fonts.h>
@@ -75,6 +76,7 @@ void RoomPage::viewDidLoad()
     board->setFixedHeight(320);
     add(board, 8);
     styleLabel(m_status, QString(), Theme::ink(), systemFont(14, QFont::Bold), Qt::AlignCenter);
+    Accessibility::markStatusLine(m_status);
     add(m_status, 4);
     addGameRows();
     m_resign = softButton(u"认输"_s, &RoomPage::tapResign);

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "accessibility.h"
 #include "navigationstack.h"
 #include "theme.h"
 
@@ -28,6 +29,7 @@ MainWindow::MainWindow(QWidget* parent)
     if (!saved.isEmpty())
         restoreGeometry(saved);
     layoutColumn();
+    Accessibility::followScreenTitles(this, m_stack);
 }
 
 void MainWindow::layoutColumn()

@@ -1,5 +1,6 @@
 #include "pageheader.h"
 
+#include "accessibility.h"
 #include "elidedlabel.h"
 #include "fonts.h"
 #include "klbutton.h"
@@ -30,6 +31,7 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, bool showB
     m_iconLabel->setObjectName(QStringLiteral("kl-header-icon"));
     m_titleLabel->setObjectName(QStringLiteral("kl-header-title"));
     m_subtitleLabel->setObjectName(QStringLiteral("kl-header-subtitle"));
+    Accessibility::markScreenTitle(m_titleLabel);
     layoutSubviews();
 }
 

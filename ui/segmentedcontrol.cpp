@@ -1,5 +1,6 @@
 #include "segmentedcontrol.h"
 
+#include "accessibility.h"
 #include "focusring.h"
 #include "fonts.h"
 #include "roundedrect.h"
@@ -33,6 +34,7 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     FocusRing::track(this, kTrackRadius);
+    Accessibility::install();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index)
@@ -41,8 +43,9 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
         return;
     if (m_selected == index)
         return;
-    m_selected = index;
+    std::swap(m_selected, index);
     update();
+    Accessibility::segmentSelected(this, index, m_selected);
 }
 
 void SegmentedControl::setSelectedSegmentTintColor(const QColor& color)
@@ -91,8 +94,9 @@ void SegmentedControl::choose(int index)
 {
     if (index < 0 || index >= numberOfSegments() || index == m_selected)
         return;
-    m_selected = index;
+    const int previous = std::exchange(m_selected, index);
     update();
+    Accessibility::segmentSelected(this, previous, index);
     Q_EMIT valueChanged(index);
 }
 

@@ -23,6 +23,8 @@ public:
     int selectedSegmentIndex() const { return m_selected; }
     // kNoSegment or a valid index; anything else is ignored.
     void setSelectedSegmentIndex(int index);
+    // Selects `index` as a tap on it does (valueChanged when the selection changes).
+    void tapSegment(int index) { choose(index); }
 
     // Fill of the selected segment (Theme::accent unless set).
     QColor selectedSegmentTintColor() const { return m_tint; }

@@ -1,5 +1,6 @@
 #include "taptarget.h"
 
+#include "accessibility.h"
 #include "focusring.h"
 #include "glasscard.h"
 
@@ -10,6 +11,7 @@ TapTarget::TapTarget(QObject* page, std::function<void(QObject*, QWidget*)> acti
     : m_page(page)
     , m_action(std::move(action))
 {
+    Accessibility::install(); // the view reads as a button
 }
 
 void TapTarget::attachTo(QWidget* view)
@@ -26,6 +28,7 @@ void TapTarget::attachTo(QWidget* view)
         view->setFocusPolicy(Qt::TabFocus);
     auto* card = qobject_cast<GlassCard*>(view);
     FocusRing::track(view, card ? card->radius() : 0);
+    Accessibility::refreshInterface(view);
 }
 
 QWidget* TapTarget::view() const { return qobject_cast<QWidget*>(parent()); }

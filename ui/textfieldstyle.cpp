@@ -29,6 +29,8 @@ void styleTextField(QLineEdit* field, const QString& placeholder, qreal fontSize
             .arg(rgba(QColor::fromRgbF(0, 0, 0, 0.3f)), rgba(Theme::ink()),
                 rgba(Theme::strokeSoft())));
     field->setFont(systemFont(fontSize));
+    // Screen readers read a field by its name; the placeholder says what goes in.
+    field->setAccessibleName(placeholder);
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, Theme::faint());
     field->setPalette(palette);

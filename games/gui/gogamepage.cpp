@@ -2,6 +2,7 @@
 
 #include "goboard.h"
 #include <games/goai.h>
+#include <ui/accessibility.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
 #include <ui/softbutton.h>
@@ -69,6 +70,7 @@ void GoGamePage::viewDidLoad()
 
     m_status
         = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
+    Accessibility::markStatusLine(m_status);
     add(m_status, 4);
 
     m_capLabel = makeLabel(QString(), Theme::faint(), systemFont(12), nullptr, Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "gomokuboard.h"
 #include <games/gomokuai.h>
+#include <ui/accessibility.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
 #include <ui/softbutton.h>
@@ -37,6 +38,7 @@ void GomokuGamePage::viewDidLoad()
 
     m_status
         = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
+    Accessibility::markStatusLine(m_status);
     add(m_status, 6);
 
     m_moveLabel = makeLabel(QString(), Theme::faint(), systemFont(12), nullptr, Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "xiangqiboardview.h"
 #include <games/xiangqiai.h>
+#include <ui/accessibility.h>
 #include <ui/fonts.h>
 #include <ui/labels.h>
 #include <ui/softbutton.h>
@@ -39,6 +40,7 @@ void XiangqiGamePage::viewDidLoad()
 
     m_status
         = makeLabel(QString(), Theme::ink(), systemFont(15, QFont::Bold), nullptr, Qt::AlignCenter);
+    Accessibility::markStatusLine(m_status);
     add(m_status, 4);
 
     auto* buttons = new QWidget;
