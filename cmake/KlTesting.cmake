@@ -2,10 +2,34 @@
 # test-mode paths so no real user's settings or keyring item is ever touched.
 set(KL_SCREENSHOT_DIR "${CMAKE_BINARY_DIR}/screenshots")
 
+# Tests share precompiled headers by family (KlPch.cmake): every Qt test links the same Qt
+# modules and takes Qt's test library through kl_qttest, so their definitions are the same;
+# GoogleTest tests need no moc.
 function(kl_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT;WRAPPER" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  set(family "")
+  if("Qt6::Test" IN_LIST T_LIBS)
+    list(TRANSFORM T_LIBS REPLACE "^Qt6::Test$" kl_qttest)
+    list(APPEND T_LIBS Qt6::Widgets Qt6::Gui Qt6::Network)
+    set(family qt_test)
+  elseif("deploysupport" IN_LIST T_LIBS)
+    set(family "") # definitions of its own
+  elseif("servertestsupport" IN_LIST T_LIBS)
+    set(family server_test)
+  elseif("GTest::gtest_main" IN_LIST T_LIBS)
+    set(family gtest)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+  if(NOT family STREQUAL "qt_test")
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
+  if(family)
+    kl_precompile_like(${name} kl_pch_${family})
+    # The tests include their own moc output, so moc's file for the target is empty.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   # WRAPPER: a script that sets up a desktop service first and exits 77 when it cannot.
   if(T_WRAPPER)
     add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
@@ -22,7 +46,7 @@ function(kl_add_test name)
   list(REMOVE_DUPLICATES T_LABELS)
   # The widget tests share one private desktop (settings folder, keyring, session bus), so
   # they run one at a time; the others run beside them (`ctest -j2`).
-  if("Qt6::Test" IN_LIST T_LIBS)
+  if(family STREQUAL "qt_test")
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
   endif()
   set_tests_properties(${name} PROPERTIES
