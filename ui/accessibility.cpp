@@ -280,8 +280,12 @@ private:
 };
 
 // The role of the app's own interface for `widget`; NoRole where Qt's stands.
+constexpr const char* kRoleProperty = "kl-accessible-role";
+
 QAccessible::Role ownRole(QWidget* widget)
 {
+    if (const QVariant marked = widget->property(kRoleProperty); marked.isValid())
+        return static_cast<QAccessible::Role>(marked.toInt());
     if (qobject_cast<SegmentedControl*>(widget))
         return QAccessible::PageTabList;
     if (widget->findChild<TapTarget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -311,8 +315,10 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new ScrollPaneAccessible(widget);
     case QAccessible::Window:
         return new QAccessibleWidget(widget, QAccessible::Window); // a frame, not a filler
-    default:
+    case QAccessible::NoRole:
         return nullptr;
+    default:
+        return new QAccessibleWidget(widget, ownRole(widget));
     }
 }
 
@@ -327,6 +333,13 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+}
+
+void markRole(QWidget* widget, QAccessible::Role role)
+{
+    install();
+    widget->setProperty(kRoleProperty, int(role));
+    refreshInterface(widget);
 }
 
 void markStatusLine(QLabel* label)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 #include <QString>
 
 class NavigationStack;
@@ -24,6 +26,9 @@ void install();
 // Marks `label` as a status line: it reads as a status bar and its changes are announced.
 void markStatusLine(QLabel* label);
 bool isStatusLine(const QLabel* label);
+
+// Gives a custom-painted `widget` (a board) `role`; its name is its accessible name.
+void markRole(QWidget* widget, QAccessible::Role role);
 
 // Makes Qt ask again for the interface of `widget`, which has just become tappable or a status
 // line.

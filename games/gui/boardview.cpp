@@ -1,5 +1,6 @@
 #include "boardview.h"
 
+#include <ui/accessibility.h>
 #include <ui/focusring.h>
 
 #include <QAccessible>
@@ -19,6 +20,7 @@ BoardView::BoardView(int columns, int rows, QWidget* parent)
     // A click gives the board the focus too, so the arrows go on from where the pointer played.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(u"棋盘"_s);
+    Accessibility::markRole(this, QAccessible::Canvas);
     connect(this, &BoardView::tapped, this, [this](int index) {
         if (index >= 0 && index < m_columns * m_rows)
             m_cursor = index;
