@@ -19,6 +19,13 @@ function(kl_add_test name)
   elseif("GTest::gtest_main" IN_LIST T_LIBS)
     set(family gtest)
   endif()
+  # The leak checker misreads the dynamic thread-local storage of libjpeg-turbo, which Qt's
+  # JPEG plugin loads, and crashes at exit; the widget tests run it without scanning
+  # thread-local storage (scripts/lsan.supp).
+  if(KL_SANITIZE AND family STREQUAL "qt_test")
+    list(APPEND T_ENV
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0:use_tls=0")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   if(NOT family STREQUAL "qt_test")
