@@ -304,7 +304,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    switch (ownRole(widget)) {
+    const QAccessible::Role role = ownRole(widget);
+    switch (role) {
     case QAccessible::PageTabList:
         return new SegmentedControlAccessible(static_cast<SegmentedControl*>(widget));
     case QAccessible::Button:
@@ -318,7 +319,7 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     case QAccessible::NoRole:
         return nullptr;
     default:
-        return new QAccessibleWidget(widget, ownRole(widget));
+        return new QAccessibleWidget(widget, role);
     }
 }
 

@@ -51,7 +51,7 @@ void AspectFillImage::paintEvent(QPaintEvent*)
     if (m_scaled.isNull())
         return;
     QPainter painter(this);
-    const QPoint origin = area == this ? QPoint() : mapTo(area, QPoint());
+    const QPoint origin = mapTo(area, QPoint());
     const QPointF offset((target.width() - m_scaled.width()) / 2.0 / dpr - origin.x(),
         (target.height() - m_scaled.height()) / 2.0 / dpr - origin.y());
     QPixmap shown = m_scaled;
