@@ -125,13 +125,14 @@ private slots:
         for (int turn = 0; turn < 3; ++turn) {
             QVERIFY(settle([&] { return !page.computerThinking(); }));
             const qsizetype before = moves.size();
-            const int stones = int(std::count_if(
-                board->cells().begin(), board->cells().end(), [](auto c) { return c != 0; }));
+            const size_t placed = page.game().history().size();
             QTest::keyClick(board, Qt::Key_P);
             QVERIFY(settle([&] { return moves.size() >= before + 2; }));
-            const int after = int(std::count_if(
-                board->cells().begin(), board->cells().end(), [](auto c) { return c != 0; }));
-            QCOMPARE(after, stones + 1); // the person's pass laid nothing; the computer's stone
+            // The person's pass laid nothing; the computer answered with one stone (which may
+            // capture, so the stones on the board are not counted).
+            QCOMPARE(page.game().history().size(), placed + 1);
+            QCOMPARE(page.game().history().back().turn, Side::Second);
+            QCOMPARE(page.game().passes(), 0);
         }
         QVERIFY(!page.game().over());
     }
