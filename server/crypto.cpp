@@ -3,26 +3,33 @@
 #include <sodium.h>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 namespace xw::crypto {
 
 namespace {
 
-    // OWASP's recommended Argon2id setting: 19 MiB, two passes. Each check takes some tens of
-    // milliseconds, which keeps a full thread pool of logins within a few hundred MiB.
-    constexpr unsigned long long kOpsLimit = 2;
-    constexpr size_t kMemLimit = 19u * 1024u * 1024u;
+    // At the standard cost each check takes some tens of milliseconds, which keeps a full thread
+    // pool of logins within a few hundred MiB.
+    std::atomic<unsigned long long> passes { kStandardHashCost.passes };
+    std::atomic<std::size_t> bytes { kStandardHashCost.bytes };
 
 } // namespace
+
+void setHashCost(HashCost cost)
+{
+    passes = cost.passes;
+    bytes = cost.bytes;
+}
 
 bool init() { return sodium_init() >= 0; }
 
 std::string hashPassword(std::string_view password)
 {
     std::array<char, crypto_pwhash_STRBYTES> out {};
-    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), kOpsLimit, kMemLimit,
-            crypto_pwhash_ALG_ARGON2ID13)
+    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), passes.load(),
+            bytes.load(), crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return std::string(out.data());

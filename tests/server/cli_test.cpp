@@ -119,6 +119,11 @@ TEST(RunCommand, SeedAddDemoServeAndLogIn)
         { "add-member", "--db", db, "demo", "--nick", "演示猫" }, "Kx7pQ2mW9zLb\n");
     ASSERT_EQ(f.code, 0) << f.err;
     EXPECT_EQ(f.out.find("Kx7pQ2mW9zLb"), std::string::npos);
+    // The program hashes at the standard cost (19 MiB, two passes); only tests lower it.
+    EXPECT_EQ(xwtest::scalarIn(db,
+                  "SELECT COUNT(*) FROM members WHERE acc = 'demo' "
+                  "AND pw_hash LIKE '$argon2id$v=19$m=19456,t=2,p=1$%'"),
+        1);
     // Seeding twice changes nothing; adding demo twice is refused.
     EXPECT_EQ(runServerCommand({ "seed-demo", "--db", db }).code, 0);
     f = runServerCommand({ "add-member", "--db", db, "demo" }, "another1\n");

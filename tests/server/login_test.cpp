@@ -5,6 +5,7 @@
 #include "rawclient.h"
 #include "testserver.h"
 
+#include <server/crypto.h>
 #include <server/sqlite.h>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,11 @@ TEST(Login, ManyAddressesOnlySlowTheAccount)
 // a member at another address is served.
 TEST(Login, OneAddressCannotTakeEveryCheck)
 {
+    // The checks must take their real time for a crowd to wait on them.
+    struct StandardCost {
+        StandardCost() { xw::crypto::setHashCost(xw::crypto::kStandardHashCost); }
+        ~StandardCost() { xw::crypto::setHashCost(xw::crypto::kLeastHashCost); }
+    } standardCost;
     std::unique_ptr<TestServer> server(newServer());
     std::vector<std::unique_ptr<RawConnection>> crowd;
     for (int i = 0; i < 40; ++i) {

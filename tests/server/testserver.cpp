@@ -1,6 +1,7 @@
 #include "testserver.h"
 
 #include <server/commands.h>
+#include <server/crypto.h>
 #include <server/timetext.h>
 
 #include <server/database.h>
@@ -11,10 +12,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
 namespace xwtest {
+
+namespace {
+
+    // The members of these tests are hashed at the least cost, or the hashing is most of the
+    // run; the tests of the password checks themselves set the standard cost again.
+    [[maybe_unused]] const bool kQuickHashes
+        = (xw::crypto::setHashCost(xw::crypto::kLeastHashCost), true);
+
+} // namespace
 
 TempDir::TempDir()
 {
@@ -133,6 +145,30 @@ namespace {
 
 } // namespace
 
+namespace {
+
+    // The test-side checks reuse one connection per PostgreSQL address: each new one costs
+    // the cluster a backend process (tens of milliseconds), and a test makes dozens of checks.
+    std::mutex checkMutex;
+    std::map<std::string, std::unique_ptr<xw::PgConnection>> checkConnections;
+
+    template <class Use> auto withCheckConnection(const std::string& target, Use use)
+    {
+        std::lock_guard lock(checkMutex);
+        auto& connection = checkConnections[target];
+        if (!connection || !connection->healthy())
+            connection = std::make_unique<xw::PgConnection>(target);
+        return use(*connection);
+    }
+
+    void closeCheckConnection(const std::string& target)
+    {
+        std::lock_guard lock(checkMutex);
+        checkConnections.erase(target);
+    }
+
+} // namespace
+
 TestDatabase::TestDatabase()
 {
     if (!testingPostgres()) {
@@ -153,6 +189,7 @@ TestDatabase::~TestDatabase()
 {
     if (m_name.empty())
         return;
+    closeCheckConnection(m_target);
     try {
         xw::PgConnection(programDatabase().url())
             .exec("DROP SCHEMA IF EXISTS " + m_name + " CASCADE");
@@ -211,7 +248,7 @@ void TestServer::exec(const std::string& sql) const { execIn(dbPath(), sql); }
 void execIn(const std::string& target, const std::string& sql)
 {
     if (xw::isPostgresTarget(target)) {
-        xw::PgConnection(target).exec(sql);
+        withCheckConnection(target, [&](xw::PgConnection& c) { c.exec(sql); });
         return;
     }
     sqlite3* db = nullptr;
@@ -228,9 +265,10 @@ void execIn(const std::string& target, const std::string& sql)
 std::int64_t scalarIn(const std::string& dbPath, const std::string& sql)
 {
     if (xw::isPostgresTarget(dbPath)) {
-        xw::PgConnection c(dbPath);
-        auto s = c.prepare(sql);
-        return s.step() ? s.integer(0) : -1;
+        return withCheckConnection(dbPath, [&](xw::PgConnection& c) -> std::int64_t {
+            auto s = c.prepare(sql);
+            return s.step() ? s.integer(0) : -1;
+        });
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
