@@ -2,11 +2,15 @@
 
 #include "screen.h"
 
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+#include <QVariant>
 
 namespace {
 constexpr int kSlideMs = 220;
+// What had focus on a screen when a push covered it.
+constexpr char kReturnFocus[] = "kl.returnFocus";
 }
 
 NavigationStack::NavigationStack(QWidget* parent)
@@ -45,8 +49,14 @@ void NavigationStack::push(Screen* screen, bool animated)
     if (!screen || m_screens.contains(screen))
         return;
     Screen* previous = top();
-    if (previous)
+    if (previous) {
+        // Coming back puts the focus where it was, on the entry that opened this screen say.
+        QWidget* focus = window()->focusWidget();
+        previous->setProperty(kReturnFocus,
+            QVariant::fromValue(
+                QPointer<QWidget>(focus && previous->isAncestorOf(focus) ? focus : nullptr)));
         previous->viewWillDisappear();
+    }
     adopt(screen);
     m_screens.append(screen);
     showTop(previous, +1, animated);
@@ -138,8 +148,14 @@ void NavigationStack::showTop(Screen* previous, int direction, bool animated)
         current->raise();
         // Keys go to the visible screen (Escape and Tab among them) even when none of its
         // controls has focus yet.
+        // An uncovered screen gets its focus back where it was, with its ring as it was
+        // (keyboard focus keeps it).
+        QWidget* back = current->property(kReturnFocus).value<QPointer<QWidget>>();
+        current->setProperty(kReturnFocus, QVariant());
         QWidget* focus = window()->focusWidget();
-        if (!focus || (focus != current && !current->isAncestorOf(focus)))
+        if (back && back->isVisibleTo(current) && back->isEnabled())
+            back->setFocus(Qt::ActiveWindowFocusReason);
+        else if (!focus || (focus != current && !current->isAncestorOf(focus)))
             current->setFocus(Qt::OtherFocusReason);
         if (animated && isVisible() && width() > 0) {
             if (previous && previous != current)

@@ -204,6 +204,50 @@ private slots:
         QVERIFY(FocusRing::shown(page->button));
     }
 
+    // Going back returns the focus to the control that opened the screen, its ring as it was:
+    // shown when the keys brought the focus there, not after a click.
+    void comingBackReturnsTheFocus_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("tab to a button, no slide") << true << false;
+        QTest::newRow("tab to a button, slide") << true << true;
+        QTest::newRow("click in a field, no slide") << false << false;
+    }
+    void comingBackReturnsTheFocus()
+    {
+        QFETCH(bool, byKeys);
+        QFETCH(bool, animated);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        NavigationStack* stack = window.navigationStack();
+        auto* root = new FormPage;
+        stack->push(root, false);
+        root->layoutIfNeeded();
+        QWidget* opener = byKeys ? static_cast<QWidget*>(root->button) : root->field;
+        QWidget* after = byKeys ? static_cast<QWidget*>(root->segments) : root->button;
+        if (byKeys)
+            root->button->setFocus(Qt::TabFocusReason);
+        else
+            QTest::mouseClick(root->field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QPointer<FormPage> page = new FormPage;
+        stack->push(page, animated);
+        QTRY_COMPARE(page->pos(), QPoint());
+        QVERIFY(QApplication::focusWidget() != opener);
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), page->header()->backButton());
+        pressKey(Qt::Key_Escape);
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(root->pos(), QPoint());
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QCOMPARE(FocusRing::shown(opener), byKeys);
+        // Tab goes on from there.
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+    }
+
     void anAlertKeepsTabAmongItsButtons()
     {
         MainWindow window;
