@@ -2,6 +2,7 @@
 
 #include <api/account.h>
 #include <api/api.h>
+#include <games/gui/boardview.h>
 #include <ui/accessibility.h>
 #include <ui/alert.h>
 #include <ui/desktopnotifier.h>
@@ -229,8 +230,31 @@ void RoomPage::takeAnswer(const Api::RoomResult& answer, const QString& askedFor
     if (m_room->id.isEmpty())
         m_room->id = askedFor;
     updateBoard();
+    announceMove(before);
     notifyChange(before);
 }
+
+// The board says the newest move, as the offline boards do, so a screen reader hears the
+// opponent's answer arrive. A pass leaves the last point as it was and says nothing here.
+void RoomPage::announceMove(const Api::Room& before)
+{
+    const Api::Room& now = *m_room;
+    if (now.moves <= before.moves || now.lastMove < 0)
+        return;
+    if (now.lastMove == before.lastMove && now.lastFrom == before.lastFrom)
+        return;
+    auto* board = qobject_cast<BoardView*>(boardView());
+    if (!board)
+        return;
+    // While the game runs the mover is the side not to move; the move that ended it was the
+    // winner's.
+    const qint64 mover
+        = now.state == Api::RoomState::Done && now.winner != 0 ? now.winner : 3 - now.turn;
+    const int index = static_cast<int>(now.lastMove);
+    board->announceMove(moveWords(mover == m_myColor, index), index);
+}
+
+QString RoomPage::moveWords(bool mine, int) const { return mine ? u"你落子"_s : u"对手落子"_s; }
 
 // What the member would otherwise miss with another window in front: the turn coming back
 // to them (the opponent moved, or joined the host's room) and the end of the game.

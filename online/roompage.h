@@ -64,6 +64,8 @@ protected:
     virtual QString sidesText(bool first) const;
     virtual QString helpText() const = 0;
     virtual QString endText(const Api::Room& room) const;
+    // What the screen reader hears before the point of a move: "对手落子" and the like.
+    virtual QString moveWords(bool mine, int index) const;
 
     // True when a move may be sent now; says "还没轮到你" when it is the opponent's turn.
     bool mayMove();
@@ -76,6 +78,7 @@ private:
     void takeAnswer(const Api::RoomResult& answer, const QString& askedFor);
     void offerUnfinished();
     void notifyChange(const Api::Room& before);
+    void announceMove(const Api::Room& before);
 
     Api::RoomGame m_game;
     QString m_subtitle;

@@ -89,3 +89,9 @@ QString XiangqiRoomPage::endText(const Api::Room& room) const
     const QString text = QString::fromStdString(game.endText());
     return text.isEmpty() ? RoomPage::endText(room) : text;
 }
+
+// As the offline board says it: "对手走子：黑方 马 到".
+QString XiangqiRoomPage::moveWords(bool mine, int index) const
+{
+    return (mine ? u"你走子："_s : u"对手走子："_s) + m_board->occupant(index) + u" 到"_s;
+}

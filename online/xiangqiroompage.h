@@ -21,6 +21,7 @@ protected:
     QString sidesText(bool first) const override;
     QString helpText() const override;
     QString endText(const Api::Room& room) const override;
+    QString moveWords(bool mine, int index) const override;
 
 private:
     void select(int index);

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void initTestCase();
     void goIsPlayedToTheCount();
     void xiangqiIsPlayedToMate();
+    void xiangqiMovesAreAnnounced();
     void theBackendsRefusalsAreShown();
     void eitherSideMayResign();
     void aGameWithoutAMoveEndsOnTime();
@@ -133,11 +134,14 @@ void RoomPagesTest::goIsPlayedToTheCount()
     QTRY_COMPARE_WITH_TIMEOUT(page.board()->cells()[3 * 19 + 3], Cell(1), kWait);
     QCOMPARE(page.board()->lastIndex(), 3 * 19 + 3);
     QCOMPARE(page.status()->text(), u"等待对手落子…"_s);
+    QCOMPARE(page.board()->accessibleName(), u"你落子 第 4 行 第 4 列"_s);
     QVERIFY(
         table.ahuaSays(u"/api/rooms/move"_s, { { "id"_L1, id }, { "x"_L1, 15 }, { "y"_L1, 15 } })
             .value("ok"_L1)
             .toBool());
     QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"轮到你落子"_s, kWait);
+    // The screen reader hears the opponent's stone arrive.
+    QCOMPARE(page.board()->accessibleName(), u"对手落子 第 16 行 第 16 列"_s);
     page.tapPass();
     QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"等待对手落子…"_s, kWait);
     QVERIFY(table.ahuaSays(u"/api/rooms/move"_s, { { "id"_L1, id }, { "pass"_L1, true } })
@@ -175,6 +179,27 @@ void RoomPagesTest::xiangqiIsPlayedToMate()
     QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"红方胜（将死/困毙）"_s, kWait);
     QCOMPARE(page.board()->cells()[8], Cell(5));
     QVERIFY(saveScreenshot(&page, u"online-xiangqi-mate"_s));
+}
+
+// Each side's move, as the board says it to a screen reader when its answer or poll arrives.
+void RoomPagesTest::xiangqiMovesAreAnnounced()
+{
+    Table table;
+    QCOMPARE(table.start(), QString());
+    XiangqiRoomPage page;
+    const QString id = openAndJoin(page, table);
+    QVERIFY(!id.isEmpty());
+    // Red's left cannon to the centre file.
+    click(page.board(), xiangqiPoint(page.board(), 7 * 9 + 1));
+    click(page.board(), xiangqiPoint(page.board(), 7 * 9 + 4));
+    QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"等待对手落子…"_s, kWait);
+    QCOMPARE(page.board()->accessibleName(), u"你走子：红方 炮 到 第 8 行 第 5 列"_s);
+    // Black's left horse comes out, on the other phone.
+    const auto answer = table.ahuaSays(
+        u"/api/rooms/move"_s, { { "id"_L1, id }, { "from"_L1, 1 }, { "to"_L1, 2 * 9 + 2 } });
+    QVERIFY2(answer.value("ok"_L1).toBool(), qPrintable(answer.value("msg"_L1).toString()));
+    QTRY_COMPARE_WITH_TIMEOUT(page.status()->text(), u"轮到你落子"_s, kWait);
+    QCOMPARE(page.board()->accessibleName(), u"对手走子：黑方 马 到 第 3 行 第 3 列"_s);
 }
 
 // The backend is the judge: Black (the page) may not retake a ko at once, and its words reach
