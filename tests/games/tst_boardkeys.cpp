@@ -7,8 +7,11 @@
 #include <games/gui/gomokugamepage.h>
 #include <games/gui/xiangqiboardview.h>
 #include <games/gui/xiangqigamepage.h>
+#include <games/random.h>
+#include <games/xiangqisearch.h>
 #include <ui/softbutton.h>
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 
@@ -46,6 +49,48 @@ template <class Done> bool settle(Done done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
+}
+
+// The area count of a Go board, done the plain way: stones, and every empty region that
+// touches stones of one colour only.
+std::pair<int, int> areaOf(const GoGame::Board& cells)
+{
+    constexpr int n = 19;
+    int black = 0;
+    int white = 0;
+    std::vector<bool> seen(cells.size(), false);
+    for (int start = 0; start < int(cells.size()); ++start) {
+        if (cells[start] == 1)
+            ++black;
+        if (cells[start] == 2)
+            ++white;
+        if (cells[start] != 0 || seen[start])
+            continue;
+        std::vector<int> region { start };
+        seen[start] = true;
+        bool touchesBlack = false;
+        bool touchesWhite = false;
+        for (std::size_t i = 0; i < region.size(); ++i) {
+            const int p = region[i];
+            const int x = p % n;
+            const int y = p / n;
+            constexpr int steps[4][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } };
+            for (const auto& [dx, dy] : steps) {
+                if (x + dx < 0 || x + dx >= n || y + dy < 0 || y + dy >= n)
+                    continue;
+                const int q = p + dy * n + dx;
+                touchesBlack |= cells[q] == 1;
+                touchesWhite |= cells[q] == 2;
+                if (cells[q] == 0 && !seen[q]) {
+                    seen[q] = true;
+                    region.push_back(q);
+                }
+            }
+        }
+        if (touchesBlack != touchesWhite)
+            (touchesBlack ? black : white) += int(region.size());
+    }
+    return { black, white };
 }
 
 template <class Page> void showPage(Page& page)
@@ -135,6 +180,113 @@ private slots:
             QCOMPARE(page.game().passes(), 0);
         }
         QVERIFY(!page.game().over());
+    }
+
+    // The person lays ten stones down the centre file, then passes at every turn: the
+    // computer fills the board until it has no point left and passes too, which ends the game
+    // in the count.
+    void aWholeGoGameByKeys()
+    {
+        GoGamePage page(true, true, 1);
+        page.setThinkDelays({ 0, 0, 0 });
+        page.setRandom(std::make_unique<SeededRandom>(26));
+        showPage(page);
+        GoBoard* board = page.board();
+        board->setFocus(Qt::TabFocusReason);
+        QSignalSpy passes(&page, &GoGamePage::passed);
+        int stones = 0;
+        for (int turn = 0; turn < 500 && !page.game().over(); ++turn) {
+            QVERIFY(settle([&] { return !page.computerThinking(); }));
+            if (page.game().over())
+                break;
+            if (stones < 10) {
+                int target = -1;
+                for (int row = 0; row < 19 && target < 0; ++row) {
+                    GoGame trial = page.game();
+                    if (trial.at(row * 19 + 9) == 0 && trial.play(Side::First, Point(row * 19 + 9)))
+                        target = row * 19 + 9;
+                }
+                QVERIFY(target >= 0);
+                walkTo(board, target);
+                const std::size_t before = page.game().history().size();
+                QTest::keyClick(board, Qt::Key_Return);
+                QCOMPARE(page.game().history().size(), before + 1);
+                QCOMPARE(int(page.game().at(target)), 1);
+                ++stones;
+            } else {
+                // Tab from the board to "停一手", Space, and Shift+Tab back (P does the same a
+                // moment later, as a click).
+                const qsizetype before = passes.size();
+                QTest::keyClick(board, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), page.passButton());
+                QTest::keyClick(page.passButton(), Qt::Key_Space);
+                QTest::keyClick(page.passButton(), Qt::Key_Tab, Qt::ShiftModifier);
+                QCOMPARE(QApplication::focusWidget(), board);
+                QCOMPARE(passes.size(), before + 1);
+                QCOMPARE(passes.last().at(0).toInt(), 1);
+            }
+        }
+        QVERIFY(page.game().over());
+        // Two passes in a row ended it, the computer's last.
+        QVERIFY(passes.size() >= 2);
+        QCOMPARE(passes.last().at(0).toInt(), 2);
+        QCOMPARE(passes.at(passes.size() - 2).at(0).toInt(), 1);
+        const auto [black, white] = areaOf(page.game().cells());
+        QVERIFY(white > black);
+        QCOMPARE(page.status()->text(), u"白棋胜 %1:%2"_s.arg(white).arg(black));
+        // The board takes no more stones.
+        const GoGame::Board before = page.game().cells();
+        QTest::keyClick(board, Qt::Key_Return);
+        QVERIFY(page.game().cells() == before);
+    }
+
+    // The person plays Red with moves a short search picks from the rules value, each entered
+    // as cursor walks and Return, Space; the computer answers at random (seeded). The search
+    // mates a random player well within the bound.
+    void aWholeXiangqiGameByKeys_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::newRow("seed 1") << 1;
+        QTest::newRow("seed 26") << 26;
+        QTest::newRow("seed 2027") << 2027;
+    }
+    void aWholeXiangqiGameByKeys()
+    {
+        QFETCH(int, seed);
+        XiangqiGamePage page(true, true, 1);
+        page.setThinkDelays({ 0, 0, 0 });
+        page.setRandom(std::make_unique<SeededRandom>(seed));
+        showPage(page);
+        XiangqiBoardView* board = page.board();
+        board->setFocus(Qt::TabFocusReason);
+        Xiangqi::Searcher searcher(16);
+        Xiangqi::SearchLimits limits;
+        limits.depth = 4;
+        limits.nodes = 20000;
+        for (int turn = 0; turn < 150 && !page.game().over(); ++turn) {
+            QVERIFY(settle([&] { return !page.computerThinking(); }));
+            if (page.game().over())
+                break;
+            const std::optional<Xiangqi::Move> move = searcher.search(page.game(), limits).best;
+            QVERIFY(move);
+            walkTo(board, move->from);
+            QTest::keyClick(board, Qt::Key_Return);
+            QCOMPARE(page.selected(), move->from);
+            walkTo(board, move->to);
+            const std::size_t before = page.game().history().size();
+            QTest::keyClick(board, Qt::Key_Space);
+            QCOMPARE(page.game().history().size(), before + 1);
+            QCOMPARE(page.game().history().back().from, move->from);
+            QCOMPARE(page.game().history().back().to, move->to);
+        }
+        QVERIFY(page.game().over());
+        QCOMPARE(page.game().winner(), std::optional<Side>(Side::First));
+        QCOMPARE(page.status()->text(), u"红方胜（将死/困毙）"_s);
+        // Nothing more is taken from the board.
+        const Xiangqi::Cells before = page.game().cells();
+        QTest::keyClick(board, Qt::Key_Return);
+        QTest::keyClick(board, Qt::Key_Return);
+        QVERIFY(page.game().cells() == before);
     }
 
     void xiangqiSelectsMovesAndEscapeClears()

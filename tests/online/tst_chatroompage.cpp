@@ -19,6 +19,7 @@
 #include "standin.h"
 #include "testserver.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void failedSendGivesTheTextBack_data();
     void failedSendGivesTheTextBack();
     void emojiPanel();
+    void aLineByKeysAlone();
     void toolAlerts_data();
     void toolAlerts();
 };
@@ -755,6 +757,77 @@ void ChatRoomPageTest::emojiPanel()
     QVERIFY(!page.emojiOpen());
     QTRY_COMPARE(page.inputBar()->geometry(), barClosed);
     QVERIFY(page.emojiRow()->isHidden());
+}
+
+// Typed, given two emojis from the panel and sent without the pointer; the other member reads it
+// from the backend.
+void ChatRoomPageTest::aLineByKeysAlone()
+{
+    if (!StandIn::available())
+        QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
+    StandIn server;
+    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
+    QCOMPARE(server.addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
+    QCOMPARE(server.start(), QString());
+    Api::setBaseForTesting(server.base());
+    bool signedIn = false;
+    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
+        [&](Api::Result<void> result) { signedIn = result.ok(); });
+    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
+
+    ChatRoomPage page;
+    showPage(page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "nothing has the focus");
+        QTest::keyClick(focus, key, modifiers);
+    };
+    page.input()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(page.input(), u"hi "_s);
+
+    // Ctrl+E opens the panel with its first emoji focused; the arrows walk along it and stop
+    // at its ends.
+    press(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(page.emojiOpen());
+    QTRY_VERIFY(page.emojiRow()->isVisible());
+    const QList<KlButton*> emojis = page.emojiButtons();
+    QCOMPARE(QApplication::focusWidget(), emojis[0]);
+    press(Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), emojis[0]);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), emojis[2]);
+    QCOMPARE(emojis[2]->text(), u"😹"_s);
+    press(Qt::Key_Return);
+    QCOMPARE(page.input()->text(), u"hi 😹"_s);
+    // The last one, scrolled into view, taken by Space.
+    for (int i = 0; i < 20; ++i)
+        press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), emojis.last());
+    QCOMPARE(emojis.last()->text(), u"🔥"_s);
+    QTRY_VERIFY(page.emojiRow()->horizontalScrollBar()->value() > 0);
+    press(Qt::Key_Space);
+    QCOMPARE(page.input()->text(), u"hi 😹🔥"_s);
+    QCOMPARE(page.countLabel()->text(), u"5/200"_s);
+
+    // Ctrl+E closes it and gives the input the focus back; Return sends.
+    press(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(!page.emojiOpen());
+    QTRY_VERIFY(page.emojiRow()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), page.input());
+    press(Qt::Key_Return);
+    QCOMPARE(page.input()->text(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(page.sendButton()->isEnabled(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(page.model()->rows().last().text, u"hi 😹🔥"_s, 20000);
+
+    RemoteMember ahua(server.base());
+    QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
+    const QJsonArray lines = ahua.call("GET", u"/api/chat"_s).value("messages"_L1).toArray();
+    QVERIFY(!lines.isEmpty());
+    const QJsonObject last = lines.last().toObject();
+    QCOMPARE(last.value("acc"_L1).toString(), u"mimi"_s);
+    QCOMPARE(last.value("text"_L1).toString(), u"hi 😹🔥"_s);
 }
 
 void ChatRoomPageTest::toolAlerts_data()
