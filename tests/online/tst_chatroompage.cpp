@@ -18,6 +18,7 @@
 #include "screenshots.h"
 #include "standin.h"
 #include "testserver.h"
+#include "twomembers.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -225,18 +226,9 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
 {
     if (!StandIn::available())
         QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
-    auto server = std::make_unique<StandIn>();
-    QCOMPARE(server->addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
-    QCOMPARE(server->addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
-    QCOMPARE(server->start(), QString());
-    Api::setBaseForTesting(server->base());
-
-    bool signedIn = false;
-    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](Api::Result<void> result) { signedIn = result.ok(); });
-    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
-    RemoteMember ahua(server->base());
-    QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
+    auto table = std::make_unique<TwoMembers>();
+    QCOMPARE(table->start(), QString());
+    RemoteMember& ahua = *table->ahua;
     const QStringList flavours { u""_s, u" 😺"_s, u" 👍🏽"_s, u" 🇨🇳"_s,
         u" 👨‍👩‍👧‍👦"_s };
     for (int i = 1; i <= 30; ++i)
@@ -291,8 +283,7 @@ void ChatRoomPageTest::followsTheRoomOnTheStandIn()
     QVERIFY(saveScreenshot(&page, u"chat-room"_s));
 
     // The backend goes away: the send fails with the network's text and the words come back.
-    const QString base = server->base();
-    server.reset();
+    table.reset();
     std::optional<QString> expected;
     Api::sendChat(Api::detached(), u"x"_s,
         [&](Api::Result<void> result) { expected = result ? u"?"_s : result.error(); });
@@ -765,15 +756,8 @@ void ChatRoomPageTest::aLineByKeysAlone()
 {
     if (!StandIn::available())
         QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
-    StandIn server;
-    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
-    QCOMPARE(server.addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
-    QCOMPARE(server.start(), QString());
-    Api::setBaseForTesting(server.base());
-    bool signedIn = false;
-    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](Api::Result<void> result) { signedIn = result.ok(); });
-    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
+    TwoMembers table;
+    QCOMPARE(table.start(), QString());
 
     ChatRoomPage page;
     showPage(page);
@@ -821,9 +805,7 @@ void ChatRoomPageTest::aLineByKeysAlone()
     QTRY_VERIFY_WITH_TIMEOUT(page.sendButton()->isEnabled(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(page.model()->rows().last().text, u"hi 😹🔥"_s, 20000);
 
-    RemoteMember ahua(server.base());
-    QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
-    const QJsonArray lines = ahua.call("GET", u"/api/chat"_s).value("messages"_L1).toArray();
+    const QJsonArray lines = table.ahua->call("GET", u"/api/chat"_s).value("messages"_L1).toArray();
     QVERIFY(!lines.isEmpty());
     const QJsonObject last = lines.last().toObject();
     QCOMPARE(last.value("acc"_L1).toString(), u"mimi"_s);

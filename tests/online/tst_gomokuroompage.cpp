@@ -13,6 +13,7 @@
 #include "screenshots.h"
 #include "standin.h"
 #include "testserver.h"
+#include "twomembers.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -84,19 +85,9 @@ void GomokuRoomPageTest::playsAGameAgainstAnotherMember()
 {
     if (!StandIn::available())
         QSKIP("the backend stand-in is not built (KL_SERVER_BIN)");
-    StandIn server;
-    QCOMPARE(server.addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
-    QCOMPARE(server.addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
-    QCOMPARE(server.start(), QString());
-    Api::setBaseForTesting(server.base());
-
-    bool signedIn = false;
-    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](Api::Result<void> result) { signedIn = result.ok(); });
-    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
-
-    RemoteMember ahua(server.base());
-    QVERIFY(ahua.login(u"ahua"_s, u"pass-ahua"_s));
+    TwoMembers table;
+    QCOMPARE(table.start(), QString());
+    RemoteMember& ahua = *table.ahua;
     const QString id = ahua.call("POST", u"/api/rooms"_s).value("room"_L1)["id"_L1].toString();
     QVERIFY(!id.isEmpty());
 

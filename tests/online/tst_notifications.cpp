@@ -16,6 +16,7 @@
 #include "notificationserver.h"
 #include "remotemember.h"
 #include "standin.h"
+#include "twomembers.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -78,9 +79,8 @@ private Q_SLOTS:
     void missingServiceIsHarmless();
 
 private:
-    std::unique_ptr<StandIn> m_backend;
+    TwoMembers m_members;
     std::unique_ptr<NotificationServer> m_desktop;
-    std::unique_ptr<RemoteMember> m_ahua;
 };
 
 void NotificationsTest::initTestCase()
@@ -95,17 +95,7 @@ void NotificationsTest::initTestCase()
     if (!NotificationServer::available())
         QSKIP("dunst or Xvfb is not installed (scripts/setup installs them)");
 
-    m_backend = std::make_unique<StandIn>();
-    QCOMPARE(m_backend->addMember(u"mimi"_s, u"pass-mimi"_s, u"咪咪"_s), QString());
-    QCOMPARE(m_backend->addMember(u"ahua"_s, u"pass-ahua"_s, u"阿花"_s), QString());
-    QCOMPARE(m_backend->start(), QString());
-    Api::setBaseForTesting(m_backend->base());
-    bool signedIn = false;
-    Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-        [&](Api::Result<void> result) { signedIn = result.ok(); });
-    QTRY_VERIFY_WITH_TIMEOUT(signedIn, 60000);
-    m_ahua = std::make_unique<RemoteMember>(m_backend->base());
-    QVERIFY(m_ahua->login(u"ahua"_s, u"pass-ahua"_s));
+    QCOMPARE(m_members.start(), QString());
 
     m_desktop = std::make_unique<NotificationServer>();
     QCOMPARE(m_desktop->start(), QString());
@@ -116,7 +106,8 @@ void NotificationsTest::init() { DesktopNotifier::setEnabled(true); }
 void NotificationsTest::roomTellsTheTurnAndTheEnd()
 {
     QSignalSpy answered(&DesktopNotifier::instance(), &DesktopNotifier::answered);
-    const QString id = m_ahua->call("POST", u"/api/rooms"_s).value("room"_L1)["id"_L1].toString();
+    const QString id
+        = m_members.ahua->call("POST", u"/api/rooms"_s).value("room"_L1)["id"_L1].toString();
     QVERIFY(!id.isEmpty());
     MainWindow window;
     auto* page = new GomokuRoomPage;
@@ -131,7 +122,7 @@ void NotificationsTest::roomTellsTheTurnAndTheEnd()
     // In the background, the opponent's move reaches the desktop.
     QWidget other;
     sendToBack(window, other);
-    QVERIFY(move(*m_ahua, id, 7, 7));
+    QVERIFY(move(*m_members.ahua, id, 7, 7));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->notices().size(), 1, 20000);
     const NotificationServer::Notice turn = m_desktop->notices().first();
     QCOMPARE(turn.app, u"星湾"_s);
@@ -140,7 +131,7 @@ void NotificationsTest::roomTellsTheTurnAndTheEnd()
     // The next turn replaces it instead of piling up.
     tapPoint(*page, 0);
     QTRY_COMPARE_WITH_TIMEOUT(page->status()->text(), u"等待对手落子…"_s, 20000);
-    QVERIFY(move(*m_ahua, id, 8, 7));
+    QVERIFY(move(*m_members.ahua, id, 8, 7));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->notices().size(), 2, 20000);
     QCOMPARE(m_desktop->notices().last().id, turn.id);
     QCOMPARE(m_desktop->notices().last().body, u"轮到你落子"_s);
@@ -153,7 +144,7 @@ void NotificationsTest::roomTellsTheTurnAndTheEnd()
     // In front: the board says it, the desktop stays quiet.
     tapPoint(*page, 1);
     QTRY_COMPARE_WITH_TIMEOUT(page->status()->text(), u"等待对手落子…"_s, 20000);
-    QVERIFY(move(*m_ahua, id, 9, 7));
+    QVERIFY(move(*m_members.ahua, id, 9, 7));
     QTRY_COMPARE_WITH_TIMEOUT(page->status()->text(), u"轮到你落子"_s, 20000);
 
     // Switched off: quiet in the background too.
@@ -161,14 +152,15 @@ void NotificationsTest::roomTellsTheTurnAndTheEnd()
     sendToBack(window, other);
     tapPoint(*page, 2);
     QTRY_COMPARE_WITH_TIMEOUT(page->status()->text(), u"等待对手落子…"_s, 20000);
-    QVERIFY(move(*m_ahua, id, 10, 7));
+    QVERIFY(move(*m_members.ahua, id, 10, 7));
     QTRY_COMPARE_WITH_TIMEOUT(page->status()->text(), u"轮到你落子"_s, 20000);
 
     // Switched on again: the end of the game. Everything sent went out in order, so its
     // answer coming third shows nothing else was sent in between.
     DesktopNotifier::setEnabled(true);
-    QCOMPARE(
-        m_ahua->call("POST", u"/api/rooms/resign"_s, { { "id"_L1, id } }).value("ok"_L1).toBool(),
+    QCOMPARE(m_members.ahua->call("POST", u"/api/rooms/resign"_s, { { "id"_L1, id } })
+                 .value("ok"_L1)
+                 .toBool(),
         true);
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 3, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->notices().size(), 3, 20000);
@@ -191,8 +183,8 @@ void NotificationsTest::chatCountsUnseenLines()
 
     QWidget other;
     sendToBack(window, other);
-    QVERIFY(say(*m_ahua, u"今晚有人下棋吗 😺"_s));
-    QVERIFY(say(*m_ahua, u"五子棋就行"_s));
+    QVERIFY(say(*m_members.ahua, u"今晚有人下棋吗 😺"_s));
+    QVERIFY(say(*m_members.ahua, u"五子棋就行"_s));
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"星湾 (2)"_s, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_desktop->notices().last().summary, u"💬 聊天室有 2 条新消息"_s, 20000);
@@ -200,10 +192,10 @@ void NotificationsTest::chatCountsUnseenLines()
 
     // The member's own line from another device is no news; the count and the first line
     // carry on in the same notification.
-    RemoteMember mimi(m_backend->base());
+    RemoteMember mimi(m_members.server.base());
     QVERIFY(mimi.login(u"mimi"_s, u"pass-mimi"_s));
     QVERIFY(say(mimi, u"我在手机上"_s));
-    QVERIFY(say(*m_ahua, u"来吧"_s));
+    QVERIFY(say(*m_members.ahua, u"来吧"_s));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 4, 20000);
     QCOMPARE(window.windowTitle(), u"星湾 (3)"_s);
     QTRY_COMPARE_WITH_TIMEOUT(
@@ -220,7 +212,7 @@ void NotificationsTest::chatCountsUnseenLines()
     QCOMPARE(DesktopNotifier::instance().unseenChatLines(), 0);
 
     // In front, new lines only show in the room.
-    QVERIFY(say(*m_ahua, u"开始了"_s));
+    QVERIFY(say(*m_members.ahua, u"开始了"_s));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), 5, 20000);
     QCOMPARE(window.windowTitle(), u"星湾"_s);
 
@@ -228,7 +220,7 @@ void NotificationsTest::chatCountsUnseenLines()
     DesktopNotifier::setEnabled(false);
     const qsizetype shownSoFar = m_desktop->notices().size();
     sendToBack(window, other);
-    QVERIFY(say(*m_ahua, u"人呢？"_s));
+    QVERIFY(say(*m_members.ahua, u"人呢？"_s));
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"星湾 (1)"_s, 20000);
     window.activateWindow();
     QTRY_VERIFY(window.isActiveWindow());
@@ -251,12 +243,12 @@ void NotificationsTest::missingServiceIsHarmless()
 
     QWidget other;
     sendToBack(window, other);
-    QVERIFY(say(*m_ahua, u"有人吗"_s));
+    QVERIFY(say(*m_members.ahua, u"有人吗"_s));
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), u"星湾 (1)"_s, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
     QCOMPARE(answered.first().first().toUInt(), 0u);
     // The room goes on as before; nothing but the two windows came up.
-    QVERIFY(say(*m_ahua, u"还在刷新"_s));
+    QVERIFY(say(*m_members.ahua, u"还在刷新"_s));
     QTRY_COMPARE_WITH_TIMEOUT(page->model()->rowCount(), rows + 2, 20000);
     QCOMPARE(window.windowTitle(), u"星湾 (2)"_s);
     QCOMPARE(QApplication::topLevelWidgets().size(), 2);

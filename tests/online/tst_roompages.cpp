@@ -18,6 +18,7 @@
 #include "screenshots.h"
 #include "standin.h"
 #include "testserver.h"
+#include "twomembers.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -33,29 +34,7 @@ namespace {
 constexpr int kWait = 20000;
 
 // The stand-in with mimi (the page's member) and ahua (the other phone), both signed in.
-struct Table {
-    StandIn server;
-    std::unique_ptr<RemoteMember> ahua;
-
-    QString start()
-    {
-        const std::pair<QString, QString> members[]
-            = { { u"mimi"_s, u"咪咪"_s }, { u"ahua"_s, u"阿花"_s } };
-        for (const auto& [name, nick] : members) {
-            if (auto error = server.addMember(name, u"pass-"_s + name, nick); !error.isEmpty())
-                return error;
-        }
-        if (auto error = server.start(); !error.isEmpty())
-            return error;
-        Api::setBaseForTesting(server.base());
-        bool signedIn = false;
-        Api::login(Api::detached(), u"mimi"_s, u"pass-mimi"_s,
-            [&](Api::Result<void> result) { signedIn = result.ok(); });
-        if (!QTest::qWaitFor([&] { return signedIn; }, 60000))
-            return u"mimi could not sign in"_s;
-        ahua = std::make_unique<RemoteMember>(server.base());
-        return ahua->login(u"ahua"_s, u"pass-ahua"_s) ? QString() : u"ahua could not sign in"_s;
-    }
+struct Table : TwoMembers {
     QJsonObject ahuaSays(const QString& path, QJsonObject body)
     {
         return ahua->call("POST", path, body);
