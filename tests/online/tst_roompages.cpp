@@ -295,7 +295,8 @@ void RoomPagesTest::anUnfinishedGameIsOfferedBack()
     // A Gomoku page has nothing to offer: the game is Xiangqi.
     GomokuRoomPage gomoku;
     gomoku.show();
-    QTest::qWait(300);
+    // Its look for an unfinished game has been answered.
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 0, kWait);
     QVERIFY(!gomoku.comeBackButton()->isVisible());
 }
 
