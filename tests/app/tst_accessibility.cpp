@@ -148,15 +148,11 @@ void AccessibilityTest::loginScreen()
 
 void AccessibilityTest::everyMenuDestination()
 {
-    AuthStore::setToken(u"tok"_s);
-    AuthStore::setAccount(Account::fromJsonBytes(R"({"acc":"mimi","nick":"咪咪"})"));
     AppDelegate delegate;
-    QVERIFY(delegate.didFinishLaunching());
-    MainWindow* window = delegate.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    NavigationStack* stack = window->navigationStack();
-    auto* home = qobject_cast<HomeViewController*>(stack->top());
+    HomeViewController* home = launchSignedIn(delegate);
     QVERIFY(home);
+    MainWindow* window = delegate.window();
+    NavigationStack* stack = window->navigationStack();
     QTRY_COMPARE(windowName(window), u"首页"_s);
     QStringList faults = faultsOf(window);
 

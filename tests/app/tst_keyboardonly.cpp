@@ -120,11 +120,7 @@ struct SignedInHome {
             return false;
         backend.setReply(R"({"ok":false,"msg":"演示后端"})");
         Api::setBaseForTesting(backend.base());
-        AuthStore::setToken(u"tok"_s);
-        AuthStore::setAccount(Account::fromJsonBytes(R"({"acc":"mimi","nick":"咪咪"})"));
-        if (!delegate.didFinishLaunching() || !QTest::qWaitForWindowActive(delegate.window()))
-            return false;
-        home = qobject_cast<HomeViewController*>(delegate.window()->navigationStack()->top());
+        home = launchSignedIn(delegate);
         return home && home->gridButtons().size() == 30;
     }
 };

@@ -144,16 +144,11 @@ void MenuWalkTest::everyEntryOpensAndReturns()
     QVERIFY(backend.listen());
     backend.setReply(R"({"ok":false,"msg":"演示后端"})");
     Api::setBaseForTesting(backend.base());
-    AuthStore::setToken(u"tok"_s);
-    AuthStore::setAccount(Account::fromJsonBytes(R"({"acc":"mimi","nick":"咪咪"})"));
-
     AppDelegate delegate;
-    QVERIFY(delegate.didFinishLaunching());
-    MainWindow* window = delegate.window();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    NavigationStack* stack = window->navigationStack();
-    auto* home = qobject_cast<HomeViewController*>(stack->top());
+    HomeViewController* home = launchSignedIn(delegate);
     QVERIFY(home);
+    MainWindow* window = delegate.window();
+    NavigationStack* stack = window->navigationStack();
 
     const QList<MenuItem>& menu = homeMenu();
     QCOMPARE(menu.size(), 30);
