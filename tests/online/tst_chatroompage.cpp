@@ -352,7 +352,10 @@ void ChatRoomPageTest::countsNewLines()
 
     server.setReply({ 200, second });
     page.load(announce);
-    QTRY_COMPARE(page.subLabel()->text(), subtitle);
+    // The first answer may already give the same subtitle: wait for the second to be handled.
+    QTRY_COMPARE(chatLoads(server), 2);
+    QTRY_COMPARE(Api::requestsInFlightForTesting(), 0);
+    QCOMPARE(page.subLabel()->text(), subtitle);
     QCOMPARE(page.model()->rowCount(), rows);
     QCOMPARE(page.messages().size(), rows);
 }
@@ -803,7 +806,11 @@ void ChatRoomPageTest::aLineByKeysAlone()
     press(Qt::Key_Return);
     QCOMPARE(page.input()->text(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(page.sendButton()->isEnabled(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(page.model()->rows().last().text, u"hi 😹🔥"_s, 20000);
+    const auto lastLine = [&] {
+        const auto rows = page.model()->rows();
+        return rows.isEmpty() ? QString() : rows.last().text;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastLine(), u"hi 😹🔥"_s, 20000);
 
     const QJsonArray lines = table.ahua->call("GET", u"/api/chat"_s).value("messages"_L1).toArray();
     QVERIFY(!lines.isEmpty());
