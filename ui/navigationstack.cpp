@@ -8,7 +8,7 @@
 #include <QVariant>
 
 namespace {
-constexpr int kSlideMs = 220;
+int slideMs = NavigationStack::kSlideMs; // setSlideMs()
 // What had focus on a screen when a push covered it.
 constexpr char kReturnFocus[] = "kl.returnFocus";
 }
@@ -161,7 +161,7 @@ void NavigationStack::showTop(Screen* previous, int direction, bool animated)
             if (previous && previous != current)
                 previous->show();
             auto* animation = new QPropertyAnimation(current, "pos", current);
-            animation->setDuration(kSlideMs);
+            animation->setDuration(slideMs);
             animation->setStartValue(QPoint(direction * width(), 0));
             animation->setEndValue(QPoint(0, 0));
             animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -172,6 +172,8 @@ void NavigationStack::showTop(Screen* previous, int direction, bool animated)
     }
     emit topChanged(current);
 }
+
+void NavigationStack::setSlideMs(int ms) { slideMs = qMax(1, ms); }
 
 void NavigationStack::resizeEvent(QResizeEvent* event)
 {

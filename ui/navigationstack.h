@@ -18,6 +18,11 @@ public:
     explicit NavigationStack(QWidget* parent = nullptr);
     ~NavigationStack() override;
 
+    static constexpr int kSlideMs = 220;
+    // For every stack from now on. Tests that walk through many screens shorten the slide
+    // (at least 1 ms, so it still ends on a later turn of the event loop).
+    static void setSlideMs(int ms);
+
     void push(Screen* screen, bool animated = true);
     // Removes the top screen; the root (last remaining) screen is never popped.
     void pop(bool animated = true);

@@ -122,6 +122,8 @@ private:
 void AccessibilityTest::initTestCase()
 {
     initAppTest();
+    // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
+    NavigationStack::setSlideMs(1);
     QVERIFY(m_backend.listen());
     m_backend.setReply(R"({"ok":false,"msg":"演示后端"})");
     Api::setBaseForTesting(m_backend.base());

@@ -130,7 +130,12 @@ struct SignedInHome {
 class KeyboardOnlyTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { initAppTest(); }
+    void initTestCase()
+    {
+        initAppTest();
+        // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
+        NavigationStack::setSlideMs(1);
+    }
     void init() { signOutForTest(); }
     void cleanup() { signOutForTest(); }
 

@@ -81,7 +81,12 @@ bool isFallback(Screen* screen)
 class MenuWalkTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { initAppTest(); }
+    void initTestCase()
+    {
+        initAppTest();
+        // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
+        NavigationStack::setSlideMs(1);
+    }
     void init() { signOutForTest(); }
     void cleanup() { signOutForTest(); }
     void routes_data();
