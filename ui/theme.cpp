@@ -36,7 +36,7 @@ QWidget* installBackground(QWidget* view)
         return nullptr;
     // Only the header is read here; the picture is decoded when first painted.
     static const QString picture = [] {
-        for (const QString path : { QStringLiteral(":/bg_home"), QStringLiteral(":/bg_home.jpg") })
+        for (const QString& path : { QStringLiteral(":/bg_home"), QStringLiteral(":/bg_home.jpg") })
             if (QImageReader(path).canRead())
                 return path;
         return QString();

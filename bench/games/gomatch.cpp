@@ -21,7 +21,7 @@ using namespace std::chrono;
 namespace {
 
 constexpr const char* kGnuGo = "/usr/games/gnugo";
-constexpr double kKomi = 7.5;
+constexpr const char* kKomi = "7.5"; // Chinese counting, as the judge scores
 
 // A GTP engine: commands and their answers ("= ..." or "? ..."), one at a time.
 class GtpPlayer {
@@ -67,7 +67,7 @@ double playGame(GtpPlayer& ours, GtpPlayer& theirs, bool oursBlack, int secondsP
     for (GtpPlayer* p : { &ours, &theirs, &judge }) {
         p->ask("boardsize 19");
         p->ask("clear_board");
-        p->ask("komi 7.5");
+        p->ask(std::string("komi ") + kKomi);
     }
     ours.ask("time_settings 0 " + std::to_string(secondsPerMove) + " 1");
     GoGame game;
