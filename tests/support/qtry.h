@@ -35,7 +35,7 @@ inline void waitForEvents(int ms)
     int qt_test_i = 0;                                                                             \
     QElapsedTimer qt_test_clock;                                                                   \
     qt_test_clock.start();                                                                         \
-    while (qt_test_i < timeoutValue && !(QTest::runningTest() && QTest::currentTestFailed())      \
+    while (qt_test_i < timeoutValue && !(QTest::runningTest() && QTest::currentTestFailed())       \
         && !(expr)) {                                                                              \
         kltest::waitForEvents(step);                                                               \
         qt_test_i = int(qt_test_clock.elapsed());                                                  \
