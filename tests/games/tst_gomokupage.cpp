@@ -24,6 +24,10 @@ std::unique_ptr<GomokuGamePage> openPage(bool vsComputer, bool playerFirst, int 
     return page;
 }
 
+// The cancelling tests wait three delays for a move that must not come: short ones, the
+// shipped delays being checked by their own tests.
+constexpr ComputerGamePage::ThinkDelays kShortThink { 40, 40, 40 };
+
 QColor statusColour(const GomokuGamePage& page)
 {
     return page.status()->palette().color(QPalette::WindowText);
@@ -364,6 +368,7 @@ private slots:
     void undoCancelsTheWaitingMove()
     {
         auto page = openPage(true, true, 2);
+        page->setThinkDelays(kShortThink);
         QSignalSpy stones(page.get(), &GomokuGamePage::stonePlaced);
         clickPoint(page->board(), 112);
         QVERIFY(page->computerThinking());
@@ -373,13 +378,13 @@ private slots:
         QVERIFY(!page->computerThinking());
         QCOMPARE(page->history().size(), 0u);
         QCOMPARE(page->status()->text(), u"已悔棋，轮到你了"_s);
-        QVERIFY(!stones.wait(GomokuGamePage::kReplyDelayMs * 3));
+        QVERIFY(!stones.wait(kShortThink.replyMs * 3));
         QCOMPARE(page->history().size(), 0u);
 
         // A new stone gets exactly one reply.
         clickPoint(page->board(), 100);
         QVERIFY(stones.wait(kGenerous));
-        QVERIFY(!stones.wait(GomokuGamePage::kReplyDelayMs * 3));
+        QVERIFY(!stones.wait(kShortThink.replyMs * 3));
         QCOMPARE(page->history().size(), 2u);
         QCOMPARE(wire(page->turn()), 1);
         VERIFY_CONSISTENT(*page);
@@ -388,25 +393,27 @@ private slots:
     void restartCancelsTheWaitingMove()
     {
         auto page = openPage(true, true, 2);
+        page->setThinkDelays(kShortThink);
         QSignalSpy stones(page.get(), &GomokuGamePage::stonePlaced);
         clickPoint(page->board(), 112);
         stones.clear();
         QTest::mouseClick(page->restartButton(), Qt::LeftButton);
         QCOMPARE(page->history().size(), 0u);
         QCOMPARE(page->status()->text(), u"你执黑先行"_s);
-        QVERIFY(!stones.wait(GomokuGamePage::kReplyDelayMs * 3));
+        QVERIFY(!stones.wait(kShortThink.replyMs * 3));
         QCOMPARE(page->board()->cells(), GomokuAI::Board {});
     }
 
     void restartWhenTheComputerOpensGivesOneOpening()
     {
         auto page = openPage(true, false, 2);
+        page->setThinkDelays(kShortThink); // for the openings the restarts schedule
         QSignalSpy stones(page.get(), &GomokuGamePage::stonePlaced);
         QTest::mouseClick(page->restartButton(), Qt::LeftButton);
         QTest::mouseClick(page->restartButton(), Qt::LeftButton);
         QCOMPARE(page->status()->text(), u"电脑执黑，思考中…"_s);
         QVERIFY(stones.wait(kGenerous));
-        QVERIFY(!stones.wait(GomokuGamePage::kOpeningDelayMs * 3));
+        QVERIFY(!stones.wait(kShortThink.openingMs * 3));
         QCOMPARE(stones.size(), 1);
         QCOMPARE(page->history(), std::vector<int> { 16 });
 
