@@ -1,9 +1,6 @@
 # One test executable per behaviour group. Every test runs offscreen, with Qt's
 # test-mode paths so no real user's settings or keyring item is ever touched.
 set(KL_SCREENSHOT_DIR "${CMAKE_BINARY_DIR}/screenshots")
-# QTRY_* that check again as soon as an event has been handled; every Qt test sees it (through
-# the family's precompiled header, or included first when headers are not precompiled).
-set(KL_QTRY_HEADER "${PROJECT_SOURCE_DIR}/tests/support/qtry.h")
 
 # Tests share precompiled headers by family (KlPch.cmake): every Qt test links the same Qt
 # modules and takes Qt's test library through kl_qttest, so their definitions are the same;
@@ -33,9 +30,6 @@ function(kl_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   if(NOT family STREQUAL "qt_test")
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-  endif()
-  if(family STREQUAL "qt_test" AND NOT KL_PCH)
-    target_compile_options(${name} PRIVATE -include "${KL_QTRY_HEADER}")
   endif()
   if(family)
     kl_precompile_like(${name} kl_pch_${family})
