@@ -527,19 +527,22 @@ void EconomyPagesTest::seasonBlocksInArrivalOrder()
     QFETCH(bool, seasonFirst);
     TestServer server;
     QVERIFY(server.listen());
-    // The answer meant to come second waits; the first goes out at once.
-    server.setHandler([seasonFirst](const RecordedRequest& request) {
+    // The answer meant to come second is held until the first has been handled.
+    server.setHandler([seasonFirst, &server](const RecordedRequest& request) {
         const bool season = request.target == "/api/season";
         CannedReply reply;
         reply.body = season ? R"({"ok":true,"data":{"name":"","status":"报名中","signups":"12"}})"
                             : R"({"ok":true,"data":{"signed":true,"points":7}})";
-        reply.delayMs = season == seasonFirst ? 0 : 1500;
+        server.setHolding(season != seasonFirst);
         return reply;
     });
     Api::setBaseForTesting(server.base());
     AuthStore::setToken(u"tok"_s);
     AuthStore::setAccount(Account::fromJsonBytes(R"({"acc":"小明"})"));
     std::unique_ptr<KlPage> page = routed(u"play.season-race"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Api::requestsInFlightForTesting(), 1, 20000);
+    server.release();
     QTRY_COMPARE_WITH_TIMEOUT(page->rows().size(), 8, 20000);
     const QStringList season { u"赛季名称=第 1 赛季"_s, u"状态=报名中"_s, u"报名人数=12"_s,
         u"我的段位=暂无"_s };
