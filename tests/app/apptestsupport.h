@@ -2,7 +2,9 @@
 
 #include "screenshots.h"
 #include "signout.h"
+#include "testserver.h"
 #include <api/account.h>
+#include <api/api.h>
 #include <api/authstore.h>
 #include <app/appdelegate.h>
 #include <app/homeviewcontroller.h>
@@ -29,6 +31,14 @@ inline void initAppTest()
     installQtChineseTexts();
 }
 
+// For the tests that walk the thirty screens there and back: a short slide (the slide itself
+// is ui_navigation's).
+inline void initScreenWalkTest()
+{
+    initAppTest();
+    NavigationStack::setSlideMs(1);
+}
+
 // Launches the app as after an earlier sign-in (a kept token and account): the home screen in a
 // shown, active window, or null when it did not come up.
 inline HomeViewController* launchSignedIn(AppDelegate& delegate)
@@ -39,3 +49,21 @@ inline HomeViewController* launchSignedIn(AppDelegate& delegate)
         return nullptr;
     return qobject_cast<HomeViewController*>(delegate.window()->navigationStack()->top());
 }
+
+// A signed-in home screen in a shown window, the pages' requests answered by the recording
+// loopback server and never leaving this machine.
+struct SignedInHome {
+    TestServer backend;
+    AppDelegate delegate;
+    HomeViewController* home = nullptr;
+
+    bool start()
+    {
+        if (!backend.listen())
+            return false;
+        backend.setReply(R"({"ok":false,"msg":"演示后端"})");
+        Api::setBaseForTesting(backend.base());
+        home = launchSignedIn(delegate);
+        return home && home->gridButtons().size() == 30;
+    }
+};

@@ -121,9 +121,7 @@ private:
 
 void AccessibilityTest::initTestCase()
 {
-    initAppTest();
-    // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
-    NavigationStack::setSlideMs(1);
+    initScreenWalkTest();
     QVERIFY(m_backend.listen());
     m_backend.setReply(R"({"ok":false,"msg":"演示后端"})");
     Api::setBaseForTesting(m_backend.base());

@@ -108,34 +108,12 @@ bool tabToText(QWidget* window, const QString& text)
 
 bool slideEnded(NavigationStack* stack) { return stack->top() && stack->top()->pos() == QPoint(); }
 
-// A signed-in home screen on the recording loopback server, in a shown window.
-struct SignedInHome {
-    TestServer backend;
-    AppDelegate delegate;
-    HomeViewController* home = nullptr;
-
-    bool start()
-    {
-        if (!backend.listen())
-            return false;
-        backend.setReply(R"({"ok":false,"msg":"演示后端"})");
-        Api::setBaseForTesting(backend.base());
-        home = launchSignedIn(delegate);
-        return home && home->gridButtons().size() == 30;
-    }
-};
-
 } // namespace
 
 class KeyboardOnlyTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        initAppTest();
-        // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
-        NavigationStack::setSlideMs(1);
-    }
+    void initTestCase() { initScreenWalkTest(); }
     void init() { signOutForTest(); }
     void cleanup() { signOutForTest(); }
 

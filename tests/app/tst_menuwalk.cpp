@@ -81,12 +81,7 @@ bool isFallback(Screen* screen)
 class MenuWalkTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        initAppTest();
-        // Thirty screens there and back: a short slide (the slide itself is ui_navigation's).
-        NavigationStack::setSlideMs(1);
-    }
+    void initTestCase() { initScreenWalkTest(); }
     void init() { signOutForTest(); }
     void cleanup() { signOutForTest(); }
     void routes_data();
@@ -145,14 +140,10 @@ void MenuWalkTest::routes()
 
 void MenuWalkTest::everyEntryOpensAndReturns()
 {
-    TestServer backend; // the pages' requests never leave this machine
-    QVERIFY(backend.listen());
-    backend.setReply(R"({"ok":false,"msg":"演示后端"})");
-    Api::setBaseForTesting(backend.base());
-    AppDelegate delegate;
-    HomeViewController* home = launchSignedIn(delegate);
-    QVERIFY(home);
-    MainWindow* window = delegate.window();
+    SignedInHome app;
+    QVERIFY(app.start());
+    HomeViewController* home = app.home;
+    MainWindow* window = app.delegate.window();
     NavigationStack* stack = window->navigationStack();
 
     const QList<MenuItem>& menu = homeMenu();
