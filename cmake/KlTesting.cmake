@@ -40,12 +40,19 @@ function(kl_add_test name)
     set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  # The widget tests each take a private desktop of their own (settings folder, keyring,
+  # session bus) for their run, so they can run beside each other.
+  set(command $<TARGET_FILE:${name}>)
   # WRAPPER: a script that sets up a desktop service first and exits 77 when it cannot.
   if(T_WRAPPER)
-    add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
+    list(PREPEND command ${T_WRAPPER})
+  endif()
+  if(family STREQUAL "qt_test")
+    list(PREPEND command ${PROJECT_SOURCE_DIR}/tests/support/on-desktop)
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  if(T_WRAPPER)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -54,11 +61,6 @@ function(kl_add_test name)
   get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   list(APPEND T_LABELS ${folder})
   list(REMOVE_DUPLICATES T_LABELS)
-  # The widget tests share one private desktop (settings folder, keyring, session bus), so
-  # they run one at a time; the others run beside them (`ctest -j2`).
-  if(family STREQUAL "qt_test")
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
-  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
@@ -69,10 +71,11 @@ endfunction()
 # their screenshots in the screenshots folder's 2x/ for a look at how crisp the screens are.
 function(kl_add_scaled_screenshots name)
   cmake_parse_arguments(S "" "" "FUNCTIONS" ${ARGN})
-  add_test(NAME ${name}_2x COMMAND ${name} ${S_FUNCTIONS})
+  add_test(NAME ${name}_2x COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on-desktop
+    $<TARGET_FILE:${name}> ${S_FUNCTIONS})
   get_test_property(${name} LABELS labels)
   get_test_property(${name} ENVIRONMENT env)
   list(TRANSFORM env REPLACE "^KL_SCREENSHOT_DIR=.*" "KL_SCREENSHOT_DIR=${KL_SCREENSHOT_DIR}/2x")
-  set_tests_properties(${name}_2x PROPERTIES LABELS "${labels}" RESOURCE_LOCK desktop
+  set_tests_properties(${name}_2x PROPERTIES LABELS "${labels}"
     TIMEOUT 300 ENVIRONMENT "${env};QT_SCALE_FACTOR=2")
 endfunction()
