@@ -3,6 +3,10 @@
 # and reused by many targets. Reuse needs the same definitions and flags in every target of a
 # family; kl_add_test makes them the same (see KlTesting.cmake) and each family's header set is
 # compiled by a small owner target of the same kind as its users.
+# A family's set may hold one of our own headers that all its users include (the server tests'
+# test server). CMake 3.25 rewrites a set's cmake_pch.hxx without a newer time when the set
+# changes, so an existing build keeps the old precompiled header and its users then fail
+# ("has been modified since the precompiled header"): touch that cmake_pch.hxx once.
 option(KL_PCH "Precompile the heavy third-party headers" ON)
 
 set(KL_PCH_QT_CORE
