@@ -1,6 +1,9 @@
 # One test executable per behaviour group. Every test runs offscreen, with Qt's
 # test-mode paths so no real user's settings or keyring item is ever touched.
 set(KL_SCREENSHOT_DIR "${CMAKE_BINARY_DIR}/screenshots")
+# Runs a test on a private desktop of its own (settings folder, keyring, session bus), so that
+# widget tests can run beside each other.
+set(KL_ON_DESKTOP "${PROJECT_SOURCE_DIR}/tests/support/on-desktop")
 
 # Tests share precompiled headers by family (KlPch.cmake): every Qt test links the same Qt
 # modules and takes Qt's test library through kl_qttest, so their definitions are the same;
@@ -40,15 +43,13 @@ function(kl_add_test name)
     set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
-  # The widget tests each take a private desktop of their own (settings folder, keyring,
-  # session bus) for their run, so they can run beside each other.
   set(command $<TARGET_FILE:${name}>)
   # WRAPPER: a script that sets up a desktop service first and exits 77 when it cannot.
   if(T_WRAPPER)
     list(PREPEND command ${T_WRAPPER})
   endif()
   if(family STREQUAL "qt_test")
-    list(PREPEND command ${PROJECT_SOURCE_DIR}/tests/support/on-desktop)
+    list(PREPEND command ${KL_ON_DESKTOP})
   endif()
   add_test(NAME ${name} COMMAND ${command})
   if(T_WRAPPER)
@@ -71,8 +72,7 @@ endfunction()
 # their screenshots in the screenshots folder's 2x/ for a look at how crisp the screens are.
 function(kl_add_scaled_screenshots name)
   cmake_parse_arguments(S "" "" "FUNCTIONS" ${ARGN})
-  add_test(NAME ${name}_2x COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on-desktop
-    $<TARGET_FILE:${name}> ${S_FUNCTIONS})
+  add_test(NAME ${name}_2x COMMAND ${KL_ON_DESKTOP} $<TARGET_FILE:${name}> ${S_FUNCTIONS})
   get_test_property(${name} LABELS labels)
   get_test_property(${name} ENVIRONMENT env)
   list(TRANSFORM env REPLACE "^KL_SCREENSHOT_DIR=.*" "KL_SCREENSHOT_DIR=${KL_SCREENSHOT_DIR}/2x")
